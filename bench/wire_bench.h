@@ -4,8 +4,10 @@
 #pragma once
 
 #include "cli/cli_link.h"
+#include "link/usb_thread.h"
 #include "sim/sim_pty.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -22,6 +24,38 @@ inline void Print(const char* what, const Measure& m, const char* failed = "INCO
     std::printf("%-8s %s: %.1f ms, %llu bytes on the wire = %.1f ms, ratio: %.3f\n", what,
                 m.complete ? "complete" : failed, m.ms, m.bytes, wire, m.ms / wire);
 }
+
+// From its start: the bytes both ways (what the link queued to send and what
+// it handed on, on either route) and the time gone.
+class WireCount {
+public:
+    explicit WireCount(UsbThread& link) : link_(link), sentBefore_(link.bytesQueued()) {
+        auto add = [this](const QByteArray& x) { received_ += static_cast<unsigned long long>(x.size()); };
+        a_ = QObject::connect(&link, &UsbThread::bytesReceived, add);
+        b_ = QObject::connect(&link, &UsbThread::rawBytesReceived, add);
+    }
+    ~WireCount() {
+        QObject::disconnect(a_);
+        QObject::disconnect(b_);
+    }
+    WireCount(const WireCount&) = delete;
+    WireCount& operator=(const WireCount&) = delete;
+    // A measure of what crossed so far; notSent leaves out bytes still queued.
+    Measure measure(bool complete, unsigned long long notSent = 0) const {
+        Measure m;
+        m.complete = complete;
+        m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0_).count();
+        m.bytes = link_.bytesQueued() - sentBefore_ - notSent + received_;
+        return m;
+    }
+
+private:
+    UsbThread& link_;
+    unsigned long long sentBefore_;
+    unsigned long long received_ = 0;
+    QMetaObject::Connection a_, b_;
+    std::chrono::steady_clock::time_point t0_ = std::chrono::steady_clock::now();
+};
 
 // Starts the unit and opens the link to it; says why on stderr when it cannot.
 inline bool OpenSimLink(sim::SimPty& unit, cli::CliLink& link) {
