@@ -24,13 +24,12 @@ constexpr int kStateAskMs = 100; // CHANNEL_STATE_REQ while waiting for the swit
 constexpr int kDiagAnswerMs = 2000;
 constexpr double kMaxMonitorSeconds = 86400;
 
-// TEST_MODE_SET, confirmed by TEST_MODE_SET_DONE with the same mode.
+// TEST_MODE_SET, confirmed by the next TEST_MODE_SET_DONE. Its payload is not
+// defined (a unit need not repeat the mode), so any one after the request counts.
 bool SetMode(CliLink& link, ServiceRun& run, TestMode mode, std::ostream& err) {
     bool confirmed = false;
     link.onPacket = [&](const LinkPacket& p) {
-        if (p.group() == kGroupApp && p.command() == msg::TEST_MODE_SET_DONE && p.payloadSize() >= 1 &&
-            p.payload(0) == static_cast<std::uint8_t>(mode))
-            confirmed = true;
+        if (p.group() == kGroupApp && p.command() == msg::TEST_MODE_SET_DONE) confirmed = true;
     };
     run.unit().SetTestMode(mode);
     run.RunUntil([&] { return confirmed || Interrupted(); }, kModeAnswerMs);

@@ -99,7 +99,7 @@ void PackVirtualInput(const ConfigStore& s, int k, Buffer& b) {
     b[29] = def.invertMask;
 }
 
-constexpr long long kMaxStandardId = 0x7FF;
+constexpr long long kMaxId = 0xFFFF; // the layout's 16 bits; past 0x7FF is the bus's business, not ours
 constexpr long long kMaxRefreshMs = 65535;
 constexpr long long kMaxRowCount = 255;
 
@@ -113,8 +113,10 @@ QString PackExportHead(int n, const CanExportControls& e, bool withRowCount, Buf
         return QStringLiteral("CAN export %1: the refresh time %2 ms is not within 0..65535").arg(n).arg(e.refresh);
     const std::optional<long long> id = ParseHexId(e.id);
     if (!id) return NotAnIntegerMessage(QStringLiteral("0x") + e.id);
-    if (*id < 0 || *id > kMaxStandardId)
-        return QStringLiteral("CAN export %1: the identifier 0x%2 is not within 0x000..0x7FF").arg(n).arg(e.id);
+    if (*id < 0 || *id > kMaxId)
+        return QStringLiteral("CAN export %1: the identifier 0x%2 does not fit the 16 bits the unit holds")
+            .arg(n)
+            .arg(e.id);
     b[5] = e.enable ? 1 : 0;
     PutLe16(b, 6, static_cast<std::uint16_t>(*refresh));
     PutLe16(b, 8, static_cast<std::uint16_t>(*id));

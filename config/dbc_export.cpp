@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kByteBits = 8;
 constexpr int kExport1Outputs = 18; // export 1 lists the high-power outputs
+constexpr long long kMaxStandardId = 0x7FF;
 const QString kNode = QStringLiteral("Voltmast");
 const QString kNoReceiver = QStringLiteral("Vector__XXX"); // the format's "no receiver"
 
@@ -132,6 +133,7 @@ DbcResult ExportDbc(const ConfigStore& store) {
         }
     }
     QString messages;
+    QString comments;
     QString cycles;
     for (int n = 1; n <= 4; ++n) {
         const CanExportControls e = store.canExport(n);
@@ -144,10 +146,16 @@ DbcResult ExportDbc(const ConfigStore& store) {
         for (const Signal& s : m.list()) messages += SignalLine(s);
         messages += QLatin1Char('\n');
         cycles += QStringLiteral("BA_ \"GenMsgCycleTime\" BO_ %1 %2;\n").arg(id).arg(refresh);
+        // The unit holds 16 bits; a standard frame carries 11. Written as it is, with a word of warning.
+        if (id > kMaxStandardId)
+            comments += QStringLiteral("CM_ BO_ %1 \"Identifier 0x%2 is beyond the 11 bits of a standard CAN frame "
+                                       "(0x000..0x7FF).\";\n")
+                            .arg(id)
+                            .arg(e.id.toUpper());
     }
     result.text = QStringLiteral("VERSION \"\"\n\n\nNS_ :\n\tBA_DEF_\n\tBA_\n\tBA_DEF_DEF_\n\nBS_:\n\nBU_: %1\n\n\n")
                       .arg(kNode) +
-                  messages +
+                  messages + (comments.isEmpty() ? QString() : comments + QLatin1Char('\n')) +
                   QStringLiteral("\nBA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 65535;\nBA_DEF_DEF_ \"GenMsgCycleTime\" 0;\n") +
                   cycles;
     result.ok = true;

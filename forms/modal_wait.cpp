@@ -14,7 +14,9 @@ WaitResult ModalWait::RunWait() {
     // Closed by its own clock (it tells the user), or by EndWait.
     result_ = WaitResult::TimedOut;
     running_ = true;
+    waitWindow_.atLimit = [this] { return result_ = AtLimit(); };
     waitWindow_.exec();
+    waitWindow_.atLimit = nullptr;
     running_ = false;
     return result_;
 }

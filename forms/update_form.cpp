@@ -53,7 +53,8 @@ void TUpdateForm::FormActivate() {
 void TUpdateForm::Timer1Timer() {
     if (clock_.Tick()) {
         Timer1.stop();
-        prompt_.ShowMessage(QString::fromLatin1(kUpdateTimeoutText));
+        if (!atLimit || atLimit() == WaitResult::TimedOut)
+            prompt_.ShowMessage(QString::fromLatin1(kUpdateTimeoutText));
         closingItself_ = true;
         close();
         closingItself_ = false;

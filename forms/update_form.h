@@ -3,6 +3,7 @@
 // unit. Its bar only shows that something is happening; its timer bounds the
 // transfer to about 30 s.
 #include "session/wait_clock.h"
+#include "session/wait_seam.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -22,6 +23,10 @@ public:
     static constexpr int kMaxTicks = WaitClock::kMaxTicks;
 
     explicit TUpdateForm(UserPrompt& prompt, QWidget* parent = nullptr);
+
+    // Asked when the clock reaches its limit; a time-out (the default) tells
+    // the user " Update timeout ", any other end closes the window quietly.
+    std::function<WaitResult()> atLimit;
 
     // Resets progress and tick count and starts the timer (on every show).
     void FormActivate();

@@ -131,7 +131,10 @@ bool ConfigWorkflow::UploadConfiguration() {
     linkDown_ = false;
     resumes_ = 0;
     uploadClock_.start();
+    // Reached while the device is away, the limit is the loss, never a time-out.
+    wait_.limitVerdict = [this] { return linkDown_ ? WaitResult::DeviceLost : WaitResult::TimedOut; };
     const WaitResult result = wait_.RunWait();
+    wait_.limitVerdict = nullptr;
     uploadRunning_ = false;
     lossTimer_.stop();
     const bool complete = result == WaitResult::Done && !packFailed_;

@@ -23,7 +23,9 @@ WaitResult EventLoopWait::RunWait() {
     QTimer tick;
     tick.setInterval(WaitClock::kTickMs);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (clock.Tick()) loop.quit();
+        if (!clock.Tick()) return;
+        result_ = AtLimit();
+        loop.quit();
     });
     result_ = WaitResult::TimedOut;
     loop_ = &loop;

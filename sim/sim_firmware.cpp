@@ -4,6 +4,7 @@
 #include "sim/sim_handlers.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vm::sim {
 
@@ -40,12 +41,20 @@ void SimBootloader::take(std::uint8_t byte, SimTime now, std::vector<std::uint8_
     if (phase_ == Phase::Off) return;
     if (phase_ == Phase::Prompting) {
         if (byte != boot::kAnswer) return; // leftovers of the packet link
-        phase_ = Phase::Receiving;
         lastByte_ = now;
+        if (erase_.count() > 0) {
+            phase_ = Phase::Erasing;
+            eraseUntil_ = now + erase_;
+            nextStatus_ = now;
+            statusSent_ = 0;
+            return;
+        }
+        phase_ = Phase::Receiving;
         out.push_back(boot::kBlockSize);
         out.push_back(boot::kNext);
         return;
     }
+    if (phase_ == Phase::Erasing) return; // busy: nothing is taken
     lastByte_ = now;
     block_.push_back(byte);
     if (block_.size() == 2 && block_[0] == boot::kEnd && block_[1] == boot::kEnd) {
@@ -83,6 +92,16 @@ void SimBootloader::tick(SimTime now, std::vector<std::uint8_t>& out) {
             out.push_back(boot::kPrompt);
             nextPrompt_ = now + boot::kPromptEvery;
         }
+    } else if (phase_ == Phase::Erasing) {
+        if (now >= eraseUntil_) {
+            phase_ = Phase::Receiving;
+            lastByte_ = now;
+            out.push_back(boot::kBlockSize);
+            out.push_back(boot::kNext);
+        } else if (now >= nextStatus_) {
+            out.push_back(boot::kStatusBytes[statusSent_++ % std::size(boot::kStatusBytes)]);
+            nextStatus_ = now + boot::kStatusEvery;
+        }
     } else if (phase_ == Phase::Receiving && now - lastByte_ >= boot::kReceiveTimeout) {
         ++aborted_;
         leave();
@@ -93,6 +112,8 @@ std::optional<SimTime> SimBootloader::nextDue() const {
     switch (phase_) {
     case Phase::Prompting:
         return std::min(nextPrompt_, promptUntil_);
+    case Phase::Erasing:
+        return std::min(nextStatus_, eraseUntil_);
     case Phase::Receiving:
         return lastByte_ + boot::kReceiveTimeout;
     case Phase::Off:

@@ -31,16 +31,21 @@ constexpr std::chrono::milliseconds kPromptEvery{50};
 constexpr std::chrono::milliseconds kPromptFor{1000};
 // Halfway through a block and nothing more: the tool is gone.
 constexpr std::chrono::milliseconds kReceiveTimeout{10000};
+// While it erases, a status byte a second ('D', 'O', 'f', 'p' in turn).
+constexpr std::chrono::milliseconds kStatusEvery{1000};
+constexpr std::uint8_t kStatusBytes[] = {'D', 'O', 'f', 'p'};
 } // namespace boot
 
 constexpr std::size_t kProgramBytes = 0x20000;
 
 class SimBootloader {
 public:
-    enum class Phase { Off, Prompting, Receiving };
+    enum class Phase { Off, Prompting, Erasing, Receiving };
 
     // A restart: prompting starts now.
     void enter(SimTime now);
+    // How long the memory takes to erase once the prompt is answered (0: at once).
+    void setEraseTime(std::chrono::milliseconds erase) { erase_ = erase; }
     bool active() const { return phase_ != Phase::Off; }
     Phase phase() const { return phase_; }
 
@@ -63,6 +68,10 @@ private:
     SimTime nextPrompt_{};
     SimTime promptUntil_{};
     SimTime lastByte_{};
+    SimTime eraseUntil_{};
+    SimTime nextStatus_{};
+    std::chrono::milliseconds erase_{0};
+    int statusSent_ = 0;
     std::vector<std::uint8_t> block_;                          // at most kBlockBytes
     std::map<std::uint32_t, std::vector<std::uint8_t>> pages_; // at most kProgramBytes / 256
     int written_ = 0;

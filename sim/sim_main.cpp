@@ -179,6 +179,16 @@ int main(int argc, char** argv) {
                    "Start with the random valid configuration of seed N (0: factory configuration)")
         ->type_name("N")
         ->capture_default_str();
+    app.add_flag("--strict-answers", options.strictAnswers,
+                 "Answer exactly as long as the message tables define, undefined bytes zero");
+    app.add_option("--adapter-latency", options.adapterLatencyMs,
+                   "Hand answers on as a USB bridge with this latency timer does (ms; 16 is the usual default)")
+        ->type_name("MS")
+        ->check(CLI::Range(0, 255));
+    app.add_option("--boot-erase", options.bootEraseMs,
+                   "The bootloader erases this long after its prompt, with a status byte a second")
+        ->type_name("MS")
+        ->check(CLI::Range(0, 600000));
     app.add_flag("--silent", silent, "Start without answering (\"silent off\" on stdin resumes)");
     app.add_option("--fault", faults,
                    "Channel CH reports fault CODE: 1 -SHORT, 2 +SHORT, 4 OPEN, 8 OVERLOAD (repeatable)")

@@ -1,6 +1,7 @@
 // SimPty on POSIX pseudo-terminals (built for Linux and the other Unixes but macOS).
 #include "sim/sim_pty.h"
 
+#include "sim/sim_adapter.h"
 #include "sim/sim_pty_link.h"
 #include "sim/sim_unit.h"
 
@@ -119,12 +120,15 @@ struct SimPty::Impl {
     PtyLink link;
     std::deque<RxByte> rx;
     std::deque<TxByte> tx;
+    AdapterBridge bridge; // with --adapter-latency, the unit's bytes wait here instead of in tx
     Nanos lastArrival = 0;
     Nanos txFreeAt = 0;
     Nanos reconnectAt = -1;
     bool stopping = false;
 
     Impl(SimOptions o, std::string p) : options(std::move(o)), path(std::move(p)), unit(options) {}
+
+    bool bridged() const { return options.adapterLatencyMs > 0; }
 
     void post(Command c) {
         {
@@ -166,6 +170,7 @@ struct SimPty::Impl {
         link.close(path);
         rx.clear();
         tx.clear(); // replies still on their way are lost with the cable
+        bridge.reset(Now());
         unit.resetLink();
         lastArrival = txFreeAt = 0;
         reconnectAt = until;
@@ -219,9 +224,14 @@ struct SimPty::Impl {
         // A frame leaves in one write when its last byte would have crossed the
         // line, as an adapter hands over what it gathered, unless per-byte is asked for.
         const Nanos whole = options.paced ? start + Nanos(frame.size()) * kByteTime : start;
+        // Through a bridge each byte counts from when it is in; the bridge decides when it goes on.
+        const bool perByte = options.paced && (options.perByte || bridged());
         for (std::size_t i = 0; i < frame.size(); ++i) {
-            const Nanos due = options.paced && options.perByte ? start + Nanos(i + 1) * kByteTime : whole;
-            tx.push_back({frame[i], due, i + 1 == frame.size()});
+            const Nanos due = perByte ? start + Nanos(i + 1) * kByteTime : whole;
+            if (bridged())
+                bridge.arrive(frame[i], due, i + 1 == frame.size());
+            else
+                tx.push_back({frame[i], due, i + 1 == frame.size()});
         }
         txFreeAt = options.paced ? start + Nanos(frame.size()) * kByteTime : start;
     }
@@ -242,6 +252,13 @@ struct SimPty::Impl {
     }
 
     void writeDue(Nanos now) {
+        if (bridged()) {
+            std::vector<std::uint8_t> out;
+            const int frames = bridge.release(now, out);
+            if (!out.empty()) (void)!::write(link.master, out.data(), out.size());
+            framesSent += frames;
+            return;
+        }
         std::uint8_t buf[512];
         std::size_t n = 0;
         int frames = 0;
@@ -268,6 +285,7 @@ struct SimPty::Impl {
         }
         if (rx.size() >= kRxBacklog) earliest(rx.front().arrival); // room to read again
         if (!tx.empty()) earliest(tx.front().due);
+        if (bridged() && !bridge.empty()) earliest(bridge.nextRelease());
         if (reconnectAt >= 0) earliest(reconnectAt);
         if (link.master >= 0 && unitDue() >= 0) {
             earliest(unitDue());
@@ -343,6 +361,7 @@ bool SimPty::start(std::string* error) {
         d->wakeRead = d->wakeWrite = -1;
         return false;
     }
+    d->bridge = AdapterBridge(Nanos(std::max(d->options.adapterLatencyMs, 0)) * 1'000'000, Now());
     d->stopping = false;
     d->thread = std::thread([this] { d->run(); });
     return true;

@@ -1,5 +1,9 @@
 #include "sim/sim_unit.h"
 
+#include "sim/sim_strict.h"
+
+#include <algorithm>
+
 namespace vm::sim {
 
 SimUnit::SimUnit(SimOptions options, SimClock clock)
@@ -8,6 +12,7 @@ SimUnit::SimUnit(SimOptions options, SimClock clock)
     if (clock) state_.clock = std::move(clock);
     state_.poweredUp = state_.clock();
     state_.config.loadRandom(options_.configSeed);
+    state_.firmware.bootloader.setEraseTime(std::chrono::milliseconds(std::max(options_.bootEraseMs, 0)));
     AddAllHandlers(handlers_);
 }
 
@@ -99,6 +104,7 @@ void SimUnit::onPacket(const LinkPacket& packet) {
 
 void SimUnit::sendReply(LinkPacket reply) {
     const long long n = ++repliesBuilt_;
+    if (options_.strictAnswers) MakeStrict(reply);
     if (options_.dropEveryNth > 0 && n % options_.dropEveryNth == 0) return;
     if (options_.corruptEveryNth > 0 && n % options_.corruptEveryNth == 0) Corrupt(reply);
     SimFrame frame(kFrameBufferBytes);

@@ -3,6 +3,7 @@
 #include "cli/cli_link.h"
 #include "protocol/message_catalogue.h"
 #include "sim/sim_pty.h"
+#include "sim/sim_state.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,14 +27,15 @@ QCoreApplication& app() {
 // An unpaced simulated unit on a pseudo-terminal, and the target that opens it.
 // Declare it before the CliLink so that the link closes first.
 struct PtyUnit {
-    explicit PtyUnit(std::uint32_t seed) : sim(Options(seed)) {
+    explicit PtyUnit(std::uint32_t seed, bool strict) : sim(Options(seed, strict)) {
         EXPECT_TRUE(sim.start());
         target.port = sim.path();
     }
-    static sim::SimOptions Options(std::uint32_t seed) {
+    static sim::SimOptions Options(std::uint32_t seed, bool strict) {
         sim::SimOptions o;
         o.paced = false;
         o.configSeed = seed;
+        o.strictAnswers = strict;
         return o;
     }
     sim::SimPty sim;
@@ -45,15 +47,22 @@ QByteArray Contents(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Each test runs against the simulated unit as it is and against one that
+// answers no more than the message tables define.
+class TransferEndToEnd : public ::testing::TestWithParam<bool> {
+protected:
+    bool strict() const { return GetParam(); }
+};
+
 } // namespace
 
-TEST(TransferEndToEnd, UploadedRandomConfigurationReadsBackIdentical) {
+TEST_P(TransferEndToEnd, UploadedRandomConfigurationReadsBackIdentical) {
     app();
     QTemporaryDir dir;
     const QString original = dir.filePath("original.cfg");
     const QString readBack = dir.filePath("back.cfg");
     std::ostringstream out, err;
-    PtyUnit seededUnit(7), factoryUnit(0);
+    PtyUnit seededUnit(7, strict()), factoryUnit(0, strict());
     {
         CliLink seeded;
         ASSERT_TRUE(seeded.open(seededUnit.target, nullptr));
@@ -70,12 +79,12 @@ TEST(TransferEndToEnd, UploadedRandomConfigurationReadsBackIdentical) {
     EXPECT_NE(out.str().find("name: Copy"), std::string::npos) << out.str();
 }
 
-TEST(TransferEndToEnd, UploadKeepsTheUnitsNameWithoutNameOption) {
+TEST_P(TransferEndToEnd, UploadKeepsTheUnitsNameWithoutNameOption) {
     app();
     QTemporaryDir dir;
     const QString file = dir.filePath("unit.cfg");
     std::ostringstream out, err;
-    PtyUnit sim(3);
+    PtyUnit sim(3, strict());
     CliLink unit;
     ASSERT_TRUE(unit.open(sim.target, nullptr));
     ASSERT_EQ(RunRead(unit, file.toStdString(), out, err), 0) << err.str();
@@ -86,11 +95,11 @@ TEST(TransferEndToEnd, UploadKeepsTheUnitsNameWithoutNameOption) {
     EXPECT_EQ(out.str().substr(out.str().find("name: ")), name);
 }
 
-TEST(TransferEndToEnd, FactoryResetThenReadSavesTheDefaults) {
+TEST_P(TransferEndToEnd, FactoryResetThenReadSavesTheDefaults) {
     app();
     QTemporaryDir dir;
     std::ostringstream out, err;
-    PtyUnit seededUnit(11), factoryUnit(0);
+    PtyUnit seededUnit(11, strict()), factoryUnit(0, strict());
     CliLink seeded, factory;
     ASSERT_TRUE(seeded.open(seededUnit.target, nullptr));
     ASSERT_TRUE(factory.open(factoryUnit.target, nullptr));
@@ -103,20 +112,20 @@ TEST(TransferEndToEnd, FactoryResetThenReadSavesTheDefaults) {
 // The cable out for a moment at a quarter, half and three quarters of an
 // upload: the upload goes on from the block the unit did not answer, and the
 // unit then holds exactly the file.
-TEST(TransferEndToEnd, UploadResumesAfterTheCableWasOut) {
+TEST_P(TransferEndToEnd, UploadResumesAfterTheCableWasOut) {
     app();
     QTemporaryDir dir;
     const QString wanted = dir.filePath("wanted.cfg");
     const QString readBack = dir.filePath("back.cfg");
     std::ostringstream out, err;
     {
-        PtyUnit source(21);
+        PtyUnit source(21, strict());
         CliLink link;
         ASSERT_TRUE(link.open(source.target, nullptr));
         ASSERT_EQ(RunRead(link, wanted.toStdString(), out, err), 0) << err.str();
     }
     for (int outageAt : {26, 53, 80}) {
-        PtyUnit unit(0);
+        PtyUnit unit(0, strict());
         CliLink link;
         ASSERT_TRUE(link.open(unit.target, nullptr));
         int acks = 0;
@@ -135,3 +144,49 @@ TEST(TransferEndToEnd, UploadResumesAfterTheCableWasOut) {
         EXPECT_EQ(Contents(wanted), Contents(readBack)) << "outage at " << outageAt;
     }
 }
+
+// A unit whose exports use identifiers past the 11 bits of a standard frame
+// (what the edits take and the layout carries in 16 bits): read, saved,
+// opened and uploaded again, the unit holds exactly what it held.
+TEST_P(TransferEndToEnd, IdentifiersPastElevenBitsTravelUnchanged) {
+    app();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("field.cfg");
+    std::ostringstream out, err;
+    PtyUnit unit(5, strict());
+    const std::uint8_t exports[][2] = {{msg::CAN_EXPORT1_WRITE, 0}, {msg::CAN_EXPORT_WRITE, 0},
+                                       {msg::CAN_EXPORT_WRITE, 1}, {msg::CAN_EXPORT_WRITE, 2}};
+    const std::uint16_t ids[] = {0xC22, 0xFFF, 0x800, 0x1234};
+    unit.sim.changeState([&](sim::SimState& s) {
+        for (int i = 0; i < 4; ++i) {
+            sim::ConfigBytes b = s.config.block(exports[i][0], exports[i][1]);
+            b[4] = static_cast<std::uint8_t>(ids[i]); // packet positions 8..9
+            b[5] = static_cast<std::uint8_t>(ids[i] >> 8);
+            s.config.setBlock(exports[i][0], exports[i][1], b);
+        }
+    });
+    std::vector<sim::ConfigBytes> before, after;
+    auto image = [&](std::vector<sim::ConfigBytes>& into) {
+        ASSERT_TRUE(unit.sim.inspectState([&](const sim::SimState& s) {
+            into.clear();
+            for (const sim::ConfigBlockKind& k : sim::ConfigBlockKinds())
+                for (int i = 0; i < k.count; ++i) into.push_back(s.config.block(k.write, k.firstIndex + i));
+        }));
+    };
+    image(before);
+    CliLink link;
+    ASSERT_TRUE(link.open(unit.target, nullptr));
+    ASSERT_EQ(RunRead(link, file.toStdString(), out, err), 0) << err.str();
+    EXPECT_TRUE(Contents(file).contains("CAN_ID_1=3106")) << Contents(file).toStdString();
+    unit.sim.changeState([](sim::SimState& s) { // other blocks, the same name
+        const sim::ConfigBytes name = s.config.block(msg::BOX_NAME_WRITE, 0);
+        s.config.resetToFactory();
+        s.config.setBlock(msg::BOX_NAME_WRITE, 0, name);
+    });
+    ASSERT_EQ(RunUpload(link, file.toStdString(), std::nullopt, false, out, err), 0) << err.str();
+    image(after);
+    EXPECT_EQ(before, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, TransferEndToEnd, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Strict" : "AsBuilt"; });

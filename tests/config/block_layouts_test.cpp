@@ -4,6 +4,7 @@
 #include "protocol/message_catalogue.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include <vector>
 
@@ -189,6 +190,19 @@ TEST(CanExport, IdentifierAndNumberTexts) {
     EXPECT_EQ(p.at(28), 12);
     EXPECT_EQ(p.at(10), 0); // untouched box: "DISABLED"
 
+    // Past the 11 bits of a standard frame the unit still holds the identifier:
+    // what it sent goes back as it came.
+    for (const auto& [text, low, high] : {std::tuple{"800", 0x00, 0x08}, std::tuple{"C22", 0x22, 0x0C},
+                                          std::tuple{"FFF", 0xFF, 0x0F}, std::tuple{"1234", 0x34, 0x12}}) {
+        CanExportControls x = s.canExport(2);
+        x.id = QString::fromLatin1(text);
+        s.setCanExport(2, x);
+        const LinkPacket q = Packed(s, msg::CAN_EXPORT_WRITE, 0);
+        EXPECT_EQ(q.at(8), low) << text;
+        EXPECT_EQ(q.at(9), high) << text;
+        EXPECT_EQ(FirstUploadError(s), "") << text;
+    }
+
     ASSERT_TRUE(ApplyConfigBlock(s, Answer(msg::CAN_EXPORT, {1, 1, 0xE8, 0x03, 0x12, 0x00}, 74)));
     EXPECT_EQ(s.canExport(3).id, "012");
     EXPECT_EQ(s.canExport(3).refresh, "1000");
@@ -207,7 +221,7 @@ TEST(CanExport, IdentifierAndNumberTexts) {
                {1, &CanExportControls::rowCount, "ten", notANumber},
                {4, &CanExportControls::refresh, "", notANumber},
                {2, &CanExportControls::id, "1 2", notANumber},
-               {2, &CanExportControls::id, "800", "CAN export 2: the identifier 0x800 is not within"},
+               {2, &CanExportControls::id, "10000", "CAN export 2: the identifier 0x10000 does not fit"},
                {4, &CanExportControls::id, "FFFFFFFF", "CAN export 4: the identifier"},
                {3, &CanExportControls::refresh, "65536", "CAN export 3: the refresh time 65536 ms"},
                {1, &CanExportControls::rowCount, "256", "CAN export 1: the row count 256"}};

@@ -48,6 +48,7 @@ std::map<long, DbcMessage> ReadDbc(const QString& text) {
             out[m.captured(1).toLong()].cycle = m.captured(2).toInt();
         } else {
             EXPECT_FALSE(line.startsWith(QLatin1String(" SG_"))) << "unreadable: " << line.toStdString();
+            if (line.startsWith(QLatin1String("CM_ BO_ "))) EXPECT_TRUE(line.endsWith(QLatin1String("\";")));
         }
     }
     return out;
@@ -160,9 +161,28 @@ TEST(DbcExport, IdentifiersAndRefusals) {
         EXPECT_EQ(DbcIdentifier(QString::fromUtf8(n.name), QStringLiteral("CH7")), n.id) << n.name;
 
     ConfigStore s;
-    Export(s, 2, "800", "100", {});
+    Export(s, 2, "10000", "100", {}); // more than the unit's 16 bits: no such unit
     const DbcResult r = ExportDbc(s);
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QLatin1String("0x800"))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QLatin1String("0x10000"))) << r.error.toStdString();
     EXPECT_TRUE(r.text.isEmpty());
+}
+
+// What the unit holds past 11 bits is written as it is, with a comment; within
+// them no comment.
+TEST(DbcExport, IdentifiersPastElevenBitsAreWrittenWithAComment) {
+    ConfigStore s;
+    Export(s, 2, "C22", "100", {5});
+    Export(s, 3, "7FF", "100", {5});
+    Export(s, 4, "800", "100", {5});
+    const DbcResult r = ExportDbc(s);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const auto db = ReadDbc(r.text);
+    EXPECT_EQ(db.count(0xC22), 1u);
+    EXPECT_EQ(db.count(0x800), 1u);
+    EXPECT_TRUE(r.text.contains(QLatin1String(
+        "CM_ BO_ 3106 \"Identifier 0xC22 is beyond the 11 bits of a standard CAN frame (0x000..0x7FF).\";\n")));
+    EXPECT_TRUE(r.text.contains(QLatin1String("CM_ BO_ 2048 ")));
+    EXPECT_FALSE(r.text.contains(QLatin1String("CM_ BO_ 2047 ")));
+    EXPECT_LT(r.text.indexOf(QLatin1String("CM_ ")), r.text.indexOf(QLatin1String("BA_DEF_ BO_")));
 }

@@ -1,5 +1,8 @@
 #include "tests/support/scripted_prompt.h"
 #include "forms/update_form.h"
+#include "forms/modal_wait.h"
+
+#include <QTimer>
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -65,4 +68,32 @@ TEST(UpdateForm, CancelAsksTheOwner) {
     form.show();
     form.findChild<QPushButton*>("BtnCancel")->click();
     EXPECT_EQ(spy.count(), 1);
+}
+
+// The limit asks the flow what it means: a time-out is told, the loss of the
+// device (whose own message follows) ends the wait quietly.
+TEST(ModalWait, TheLimitEndsTheWaitWithTheFlowsVerdict) {
+    struct Case {
+        const char* what;
+        std::function<WaitResult()> verdict;
+        WaitResult result;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"no verdict", nullptr, WaitResult::TimedOut, {" Update timeout "}},
+        {"a time-out", [] { return WaitResult::TimedOut; }, WaitResult::TimedOut, {" Update timeout "}},
+        {"the device away", [] { return WaitResult::DeviceLost; }, WaitResult::DeviceLost, {}},
+    };
+    for (const Case& c : cases) {
+        ScriptedPrompt prompt;
+        TUpdateForm form(prompt);
+        ModalWait wait(form, nullptr);
+        wait.limitVerdict = c.verdict;
+        QTimer::singleShot(0, &form, [&form] {
+            for (int i = 0; i <= WaitClock::kMaxTicks + 1 && form.isVisible(); ++i) form.Timer1Timer();
+        });
+        EXPECT_EQ(wait.RunWait(), c.result) << c.what;
+        EXPECT_EQ(prompt.messages, c.messages) << c.what;
+        EXPECT_FALSE(form.isVisible()) << c.what;
+    }
 }

@@ -182,7 +182,11 @@ TEST_F(ConfigWorkflowTest, PackFailureIsShownOutsideTheDispatch) {
 // did not answer goes out again; gone for good, the upload ends saying what
 // the unit holds, without a reboot question.
 TEST_F(ConfigWorkflowTest, UploadThroughALostDevice) {
-    for (bool comesBack : {true, false}) {
+    // How the device stays away: back in time; gone when the loss timer ends the
+    // wait; gone when the wait's own limit comes first (timer slack).
+    enum { ComesBack, LossTimerFirst, LimitFirst };
+    for (int how : {ComesBack, LossTimerFirst, LimitFirst}) {
+        const bool comesBack = how == ComesBack;
         link.sent.clear();
         prompt.questions.clear();
         prompt.errors.clear();
@@ -199,10 +203,12 @@ TEST_F(ConfigWorkflowTest, UploadThroughALostDevice) {
                 EXPECT_FALSE(f.lossTimer().isActive());
                 return WaitResult::Done;
             }
+            if (how == LimitFirst) return wait.AtLimit();
             f.OnLossFinal();
             return wait.ended.value_or(WaitResult::TimedOut);
         };
         EXPECT_EQ(f.Upload(), comesBack);
+        EXPECT_FALSE(wait.limitVerdict) << "set for the upload's wait only";
         if (comesBack) {
             EXPECT_EQ(f.resumes(), 1);
             ASSERT_GE(link.sent.size(), 2u);

@@ -101,8 +101,8 @@ TEST(FirmwareUpdate, ExchangeByTheStateTable) {
         {"'@' ends it; a later '!' is ignored", 0x0000, 0x01FF, "", ">T!@!", {0, 0}, false, 1, false,
          firmware_text::kAborted},
         {"'!' before 'T'", 0x0000, 0x00FF, "", ">!", {}, false, 1, false, firmware_text::kNoBlockSize},
-        {"byte outside the table", 0x0000, 0x01FF, "", ">T!X!", {0, 0}, false, 1, false,
-         firmware_text::UnexpectedByte('X')},
+        {"status bytes while writing are not answered", 0x0000, 0x01FF, "", ">T!pX!f!", {0, 0, 0, 1}, true, 1,
+         true, firmware_text::kUpdated},
         {"unaligned start goes from its block", 0x0010, 0x0113, "", ">T!!!", {0, 0, 0, 1}, true, 1, true,
          firmware_text::kUpdated},
         {"last block of the image", 0x1FFF8, 0x1FFFF, "", ">T!!", {0x01, 0xFF}, true, 1, true,
@@ -195,6 +195,46 @@ TEST(FirmwareUpdate, TimeoutsLossAndRefusedFilesEndAsFailures) {
         EXPECT_EQ(run.link.sent.size(), sentBefore); // nothing after a failure
         EXPECT_EQ(run.ends.size(), 1u);
     }
+}
+
+TEST(FirmwareUpdate, AnyByteFromTheBootloaderRestartsItsSilenceLimit) {
+    // A bootloader that erases for seconds says so with a status byte now and
+    // then; each one shows it is alive. The timer is stopped before each byte
+    // so that only the byte can start it again.
+    struct Case {
+        const char* what;
+        std::string before; // brings the exchange to its state
+        char byte;
+    } const cases[] = {
+        {"erase status after the prompt", ">", 'D'}, {"other status after the prompt", ">", 'p'},
+        {"the block size", ">", 'T'},                {"status while a block is written", ">T!", 'f'},
+        {"anything while a block is written", ">T!", 'X'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Runner run;
+        run.update.Arm(Image(0, 0x2FF));
+        run.feed(c.before);
+        run.update.byteTimer().stop();
+        run.feed(std::string(1, c.byte));
+        EXPECT_TRUE(run.update.byteTimer().isActive());
+        EXPECT_EQ(run.update.byteTimer().interval(), FirmwareUpdate::kByteTimeoutMs);
+        EXPECT_TRUE(run.update.busy());
+        EXPECT_TRUE(run.ends.empty());
+    }
+}
+
+TEST(FirmwareUpdate, LosingTheAdapterWhileThePromptIsAwaitedKeepsWaiting) {
+    Runner run;
+    run.update.SetPromptTimeoutMs(60000);
+    run.update.Arm(Image(0, 0xFF));
+    run.update.OnDeviceLost(); // a power cycle takes the adapter with it
+    EXPECT_TRUE(run.ends.empty());
+    EXPECT_EQ(run.update.state(), FirmwareUpdate::State::WaitingForPrompt);
+    EXPECT_TRUE(run.update.byteTimer().isActive()) << "the --wait limit still runs";
+    run.feed(">T!!"); // back with the bootloader prompting
+    ASSERT_EQ(run.ends.size(), 1u);
+    EXPECT_TRUE(run.ends[0].first);
 }
 
 TEST(FirmwareUpdate, RouteIsRawWhileItExists) {

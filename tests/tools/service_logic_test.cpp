@@ -611,17 +611,27 @@ TEST(EepromTransfer, AnswersNotAskedForLeaveTheGridAndTheTransferAlone) {
     }
 }
 
-TEST(EepromTransfer, WriteMovesOnOnlyForTheBlockItWaitsFor) {
+TEST(EepromTransfer, WriteTakesEachAcknowledgementInOrderWhateverItCarries) {
+    // The acknowledgement's content is not defined: a unit may send nothing
+    // after the code, or anything at all.
+    const LinkPacket acks[] = {
+        Svc(msg::EEPROM_WRITE_DONE),
+        WriteDone(0x0010),
+        WriteDone(0x0F00),                                 // another address at 5..6
+        Svc(msg::EEPROM_WRITE_DONE, {0xAA, 0x55, 0x12, 0x34}), // bytes of its own
+    };
     Fixture f;
     EepromImage image;
     EepromTransfer t(f.unit, image);
-    ASSERT_FALSE(t.StartWrite({0, 0x30}));
-    t.ReceivePacket(WriteDone(0x0000));
-    ASSERT_EQ(t.current(), 0x10);
-    t.ReceivePacket(WriteDone(0x0000)); // the first block's answer once more
-    EXPECT_EQ(t.current(), 0x10) << "a repeated answer confirmed a block the unit never acknowledged";
-    t.ReceivePacket(Svc(msg::EEPROM_WRITE_DONE)); // no address: taken as the answer
-    EXPECT_EQ(t.current(), 0x20);
+    ASSERT_FALSE(t.StartWrite({0, 0x40}));
+    int at = 0;
+    for (const LinkPacket& ack : acks) {
+        t.ReceivePacket(ack);
+        at += 16;
+        if (at < 0x40) EXPECT_EQ(AddressOf(f.link.sent.back()), at) << "after the acknowledgement of " << at - 16;
+    }
+    EXPECT_EQ(t.mode(), EepromTransfer::Mode::Idle);
+    EXPECT_EQ(f.link.sent.size(), 4u);
 }
 
 TEST(EepromFile, TextAndBinaryRoundTripsKeepEveryByteAtItsAddress) {

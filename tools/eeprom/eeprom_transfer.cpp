@@ -121,12 +121,10 @@ void EepromTransfer::ReceivePacket(const LinkPacket& p) {
         advance();
         return;
     }
+    // Its content is not defined: each acknowledgement answers the write before it, in order.
     if (mode_ == Mode::Writing &&
-        CheckAnswer(p, kGroupService, msg::EEPROM_WRITE_DONE, kMinPacketLength) == Answer::Ok) {
-        // An answer naming another block (a repeat of the one before) confirms nothing.
-        if (p.length() >= 7 && (p.at(5) | (p.at(6) << 8)) != current_) return;
+        CheckAnswer(p, kGroupService, msg::EEPROM_WRITE_DONE, kMinPacketLength) == Answer::Ok)
         advance();
-    }
 }
 
 } // namespace vm

@@ -11,11 +11,6 @@ bool UsbRawLink::RouteRaw(bool on) { return link_.SetRoute(on ? 1 : 0); }
 
 void UsbRawLink::SendRaw(const std::uint8_t* bytes, int count) { link_.EnqueueRaw(bytes, count); }
 
-QString firmware_text::UnexpectedByte(std::uint8_t byte) {
-    return QStringLiteral("Unexpected byte 0x%1 from the bootloader")
-        .arg(QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0')));
-}
-
 QString LoadErrorText(const QString& path, const ErrorMsg& error) {
     const QString text = QString::fromStdString(error.Message());
     if (error.line() > 0) return QStringLiteral("%1:%2: %3").arg(path).arg(error.line()).arg(text);
@@ -78,40 +73,41 @@ void FirmwareUpdate::ReceiveBytes(const QByteArray& bytes) {
 }
 
 void FirmwareUpdate::ByteReceived(std::uint8_t byte) {
-    switch (state_) {
-    case State::Idle: return;
-    case State::WaitingForPrompt:
+    if (state_ == State::Idle) return;
+    if (state_ == State::WaitingForPrompt) {
+        // The application's packets and the like until the bootloader speaks.
         if (byte != kPrompt) return;
         setState(State::PromptAnswered);
         link_.SendRaw(&kPromptAnswer, 1);
         byteTimer_.start(kByteTimeoutMs);
         return;
-    case State::PromptAnswered:
+    }
+    // The bootloader keeps its own pace (erasing takes seconds, with a status
+    // byte now and then): any byte from it shows it is there.
+    byteTimer_.start(kByteTimeoutMs);
+    if (state_ == State::PromptAnswered) {
         if (byte == kBlockSizeByte) {
             blockSize_ = kBlockSize;
-            byteTimer_.start(kByteTimeoutMs);
         } else if (byte == kNextBlock) {
             if (blockSize_ == 0) return fail(firmware_text::kNoBlockSize);
             setProgress(0);
             setState(State::Sending);
             sendBlock();
         }
-        return; // anything else is the bootloader talking to itself
-    case State::Sending:
-        if (byte == kAbort) return fail(firmware_text::kAborted);
-        if (byte != kNextBlock) return fail(firmware_text::UnexpectedByte(byte));
-        if (start_ + sent_ > end_) {
-            static constexpr std::array<std::uint8_t, 2> kEnd = {0xFF, 0xFF};
-            link_.SendRaw(kEnd.data(), static_cast<int>(kEnd.size()));
-            byteTimer_.stop();
-            setState(State::Idle);
-            setProgress(100);
-            Q_EMIT finished(true, firmware_text::kUpdated);
-            return;
-        }
-        sendBlock();
+        return; // 'D', 'O', 'f', 'p' and the rest: the bootloader's own status
+    }
+    if (byte == kAbort) return fail(firmware_text::kAborted);
+    if (byte != kNextBlock) return; // status while it writes: nothing to answer
+    if (start_ + sent_ > end_) {
+        static constexpr std::array<std::uint8_t, 2> kEnd = {0xFF, 0xFF};
+        link_.SendRaw(kEnd.data(), static_cast<int>(kEnd.size()));
+        byteTimer_.stop();
+        setState(State::Idle);
+        setProgress(100);
+        Q_EMIT finished(true, firmware_text::kUpdated);
         return;
     }
+    sendBlock();
 }
 
 void FirmwareUpdate::sendBlock() {
@@ -140,6 +136,9 @@ void FirmwareUpdate::sendBlock() {
 }
 
 void FirmwareUpdate::OnDeviceLost() {
+    // A power cycle may take the adapter with it while the prompt is awaited:
+    // the wait goes on (the link reopens the device by itself).
+    if (state_ == State::WaitingForPrompt) return;
     if (busy()) fail(firmware_text::kDisconnected);
 }
 

@@ -48,8 +48,6 @@ inline const QString kNoAnswer = QStringLiteral("No answer from the bootloader")
 inline const QString kDisconnected = QStringLiteral("USB DISCONNECTED");
 inline const QString kNoBlockSize = QStringLiteral("The bootloader asked for a block before giving the block size");
 inline const QString kOutsideImage = QStringLiteral("The bootloader asked for a block outside the image");
-// "Unexpected byte 0x41 from the bootloader"
-QString UnexpectedByte(std::uint8_t byte);
 } // namespace firmware_text
 
 // "fw.hex:12: Wrong checksum ..." (no line for errors about the whole file).
@@ -89,8 +87,10 @@ public:
 
     void ReceiveBytes(const QByteArray& bytes);
     void ByteReceived(std::uint8_t byte);
+    // Ends an update under way; while the prompt is awaited the wait goes on.
     void OnDeviceLost();
-    // The reply timer's handler: no prompt, or no byte of the exchange, in time.
+    // The reply timer's handler: no prompt in time, or the bootloader silent
+    // for kByteTimeoutMs (any byte from it restarts that limit).
     void TimerByteTimer();
 
     State state() const { return state_; }
