@@ -51,7 +51,7 @@ private:
 } // namespace
 
 int RunFlash(CliLink& link, const std::string& path, bool reboot, int waitSeconds, std::ostream& out,
-             std::ostream& err) {
+             std::ostream& err, int silenceMs) {
     QString error;
     std::unique_ptr<HEXFile> image = LoadFirmwareImage(QString::fromStdString(path), &error);
     if (!image) {
@@ -76,6 +76,7 @@ int RunFlash(CliLink& link, const std::string& path, bool reboot, int waitSecond
     });
 
     update.SetPromptTimeoutMs(waitSeconds * 1000);
+    update.SetSilenceLimitMs(silenceMs);
     update.Arm(std::move(image)); // before the reboot, so its first prompt is not missed
     if (reboot) {
         link.send(LinkPacket::make(kGroupApp, msg::REBOOT_REQ));

@@ -8,9 +8,11 @@ tmp="$(mktemp -d)"
 pids=""
 trap 'kill $pids 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
 # Starts a simulated unit in the background; sets port to the path it serves.
+# VOLTMAST_SIM_EXTRA (say --strict-answers) goes to every unit a script starts.
 start_sim() { # output file, options...
     local file="$1"; shift
-    "$SIM" "$@" >"$file" 2>/dev/null &
+    # shellcheck disable=SC2086
+    "$SIM" ${VOLTMAST_SIM_EXTRA:-} "$@" >"$file" 2>/dev/null &
     pids="$pids $!"
     for _ in $(seq 50); do [ -s "$file" ] && break; sleep 0.05; done
     port="$(head -n1 "$file")"

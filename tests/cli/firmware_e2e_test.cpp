@@ -43,16 +43,18 @@ Bytes RandomImage(std::size_t size, unsigned seed) {
 
 // An unpaced simulated unit on a pseudo-terminal; declared before the CliLink
 // so that the link closes first.
+sim::SimOptions Unpaced(bool strict = false) {
+    sim::SimOptions o;
+    o.paced = false;
+    o.strictAnswers = strict;
+    return o;
+}
+
 struct PtyUnit {
-    PtyUnit() : sim(Options()) {
+    explicit PtyUnit(sim::SimOptions o = Unpaced()) : sim(o) {
         app();
         EXPECT_TRUE(sim.start());
         target.port = sim.path();
-    }
-    static sim::SimOptions Options() {
-        sim::SimOptions o;
-        o.paced = false;
-        return o;
     }
     Bytes program() {
         Bytes p;
@@ -72,8 +74,10 @@ struct CapturedCerr {
 
 } // namespace
 
-TEST(FirmwareEndToEnd, FlashThenVerifyAGeneratedImage) {
-    PtyUnit unit;
+class FirmwareEndToEndUnits : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FirmwareEndToEndUnits, FlashThenVerifyAGeneratedImage) {
+    PtyUnit unit(Unpaced(GetParam()));
     QTemporaryDir dir;
     const Bytes image = RandomImage(16384, 15);
     const std::string fw = dir.filePath("fw.hex").toStdString(), other = dir.filePath("other.hex").toStdString();
@@ -104,6 +108,56 @@ TEST(FirmwareEndToEnd, FlashThenVerifyAGeneratedImage) {
         EXPECT_EQ(RunVerify(link, c.file, vout, verr), c.rc) << verr.str();
         EXPECT_EQ(vout.str(), "Voltmast serial no : 00001234\n" + c.last + "\n");
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, FirmwareEndToEndUnits, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Strict" : "AsBuilt"; });
+
+// A power cycle that takes the adapter with it while the prompt is awaited:
+// the wait goes on through the loss and the update runs once the bootloader prompts.
+TEST(FirmwareEndToEnd, WithoutRebootWaitsThroughTheAdapterGoingAway) {
+    PtyUnit unit;
+    QTemporaryDir dir;
+    const std::string fw = dir.filePath("fw.hex").toStdString();
+    test::WriteText(fw, test::HexTextOf(RandomImage(0x200, 4), 0));
+    CliLink link;
+    ASSERT_TRUE(link.open(unit.target, nullptr));
+    QTimer::singleShot(50, [&] { unit.sim.disconnectFor(400); });
+    QTimer::singleShot(900, [&] {
+        unit.sim.changeState([](sim::SimState& s) {
+            s.reboot();
+            s.firmware.bootloader.enter(s.clock());
+        });
+    });
+    std::ostringstream out, err;
+    int rc = 0;
+    {
+        CapturedCerr cerr;
+        rc = RunFlash(link, fw, false, 10, out, err);
+        EXPECT_NE(cerr.text.str().find("USB DISCONNECTED"), std::string::npos);
+        EXPECT_NE(cerr.text.str().find("USB CONNECTED"), std::string::npos);
+    }
+    EXPECT_EQ(rc, 0) << err.str();
+    EXPECT_EQ(out.str(), "Reboot target to start programming\nTarget updated\n");
+}
+
+// A bootloader that erases for longer than its silence limit, saying so with a
+// status byte a second, is waited for (the limit is scaled down: 1.5 s, 3.5 s).
+TEST(FirmwareEndToEnd, ABootloaderErasingLongerThanTheLimitIsWaitedFor) {
+    sim::SimOptions o = Unpaced();
+    o.bootEraseMs = 3500;
+    PtyUnit unit(o);
+    QTemporaryDir dir;
+    const std::string fw = dir.filePath("fw.hex").toStdString();
+    const Bytes image = RandomImage(0x300, 8);
+    test::WriteText(fw, test::HexTextOf(image, 0));
+    CliLink link;
+    ASSERT_TRUE(link.open(unit.target, nullptr));
+    std::ostringstream out, err;
+    EXPECT_EQ(RunFlash(link, fw, true, 5, out, err, 1500), 0) << err.str();
+    EXPECT_EQ(out.str(), "Target updated\n");
+    const Bytes program = unit.program();
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), program.begin()));
 }
 
 TEST(FirmwareEndToEnd, WithoutRebootWaitsForAPowerCycle) {

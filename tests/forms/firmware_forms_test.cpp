@@ -110,6 +110,11 @@ TEST(FirmwareForm, ProgramsAFileAndRemembersIt) {
         EXPECT_EQ(reboots, 1);
         EXPECT_EQ(prompt.messages.size(), messages);
         EXPECT_EQ(form.update().state(), FirmwareUpdate::State::WaitingForPrompt);
+        // The power cycle takes the adapter with it: the window keeps waiting.
+        form.OnDeviceLost();
+        Settle();
+        EXPECT_EQ(form.update().state(), FirmwareUpdate::State::WaitingForPrompt);
+        EXPECT_EQ(prompt.messages.size(), messages);
     }
     EXPECT_FALSE(raw); // the route is back to packets once the window is gone
     IniFile after;

@@ -79,12 +79,12 @@ void FirmwareUpdate::ByteReceived(std::uint8_t byte) {
         if (byte != kPrompt) return;
         setState(State::PromptAnswered);
         link_.SendRaw(&kPromptAnswer, 1);
-        byteTimer_.start(kByteTimeoutMs);
+        byteTimer_.start(silenceMs_);
         return;
     }
     // The bootloader keeps its own pace (erasing takes seconds, with a status
     // byte now and then): any byte from it shows it is there.
-    byteTimer_.start(kByteTimeoutMs);
+    byteTimer_.start(silenceMs_);
     if (state_ == State::PromptAnswered) {
         if (byte == kBlockSizeByte) {
             blockSize_ = kBlockSize;
@@ -132,7 +132,7 @@ void FirmwareUpdate::sendBlock() {
     block[static_cast<std::size_t>(2 + blockSize_)] = sum;
     link_.SendRaw(block.data(), blockSize_ + 3);
     sent_ += static_cast<std::uint32_t>(blockSize_);
-    byteTimer_.start(kByteTimeoutMs);
+    byteTimer_.start(silenceMs_);
 }
 
 void FirmwareUpdate::OnDeviceLost() {

@@ -84,6 +84,8 @@ public:
     void Arm(std::unique_ptr<HEXFile> image);
     // How long to wait for the prompt once armed; 0 (the window): until closed.
     void SetPromptTimeoutMs(int ms) { promptTimeoutMs_ = ms; }
+    // How long the bootloader may stay silent once it answered (kByteTimeoutMs).
+    void SetSilenceLimitMs(int ms) { silenceMs_ = ms; }
 
     void ReceiveBytes(const QByteArray& bytes);
     void ByteReceived(std::uint8_t byte);
@@ -123,6 +125,7 @@ private:
     int blockSize_ = 0;
     int progress_ = 0;
     int promptTimeoutMs_ = 0;
+    int silenceMs_ = kByteTimeoutMs;
     QTimer byteTimer_;
 };
 
