@@ -27,6 +27,15 @@ void app() {
 }
 
 struct SimBench : PacketLink {
+    explicit SimBench(bool strict = false) : unit(Options(strict)) {
+        app();
+        session.SetConnected(true);
+    }
+    static sim::SimOptions Options(bool strict) {
+        sim::SimOptions o;
+        o.strictAnswers = strict;
+        return o;
+    }
     sim::SimUnit unit;
     std::deque<std::vector<std::uint8_t>> toUnit;
     PacketReceiver* receiver = nullptr;
@@ -35,11 +44,6 @@ struct SimBench : PacketLink {
     }};
     UnitSession session{*this, nullptr};
     int requests = 0;
-
-    SimBench() {
-        app();
-        session.SetConnected(true);
-    }
     void Enqueue(const std::uint8_t* frame, int length) override {
         toUnit.emplace_back(frame, frame + length);
     }
@@ -57,10 +61,14 @@ struct SimBench : PacketLink {
     sim::SimServiceData& service() { return unit.state().service; }
 };
 
+// Each against the unit as built and against one that answers no more than
+// the message tables define.
+class ServiceSim : public ::testing::TestWithParam<bool> {};
+
 } // namespace
 
-TEST(ServiceSim, EepromWriteLandsAtItsAddressesAndReadsBackByteForByte) {
-    SimBench b;
+TEST_P(ServiceSim, EepromWriteLandsAtItsAddressesAndReadsBackByteForByte) {
+    SimBench b(GetParam());
     const auto original = b.service().eeprom;
     EepromImage image;
     EepromTransfer t(b.session, image);
@@ -95,8 +103,8 @@ TEST(ServiceSim, EepromWriteLandsAtItsAddressesAndReadsBackByteForByte) {
     EXPECT_EQ(back.cell(0x0EF), QStringLiteral("00")) << "read outside its range";
 }
 
-TEST(ServiceSim, StoredRatioMakesTheUnitMeasureTheCurrentItWasCalibratedWith) {
-    SimBench b;
+TEST_P(ServiceSim, StoredRatioMakesTheUnitMeasureTheCurrentItWasCalibratedWith) {
+    SimBench b(GetParam());
     CalibrationLogic cal(b.session);
     b.receiver = &cal;
     int offsets = 0;
@@ -145,8 +153,8 @@ TEST(ServiceSim, StoredRatioMakesTheUnitMeasureTheCurrentItWasCalibratedWith) {
     EXPECT_EQ(b.unit.state().testMode(), sim::TestMode::Auto);
 }
 
-TEST(ServiceSim, ErrorLogListsTheUnitsEntriesAndItsCommandsReachTheUnit) {
-    SimBench b;
+TEST_P(ServiceSim, ErrorLogListsTheUnitsEntriesAndItsCommandsReachTheUnit) {
+    SimBench b(GetParam());
     ErrorLogLogic log(b.session);
     b.receiver = &log;
     QStringList lines;
@@ -185,3 +193,6 @@ TEST(ServiceSim, ErrorLogListsTheUnitsEntriesAndItsCommandsReachTheUnit) {
     EXPECT_EQ(b.service().systemLogResets, 1);
     EXPECT_FALSE(log.listing());
 }
+
+INSTANTIATE_TEST_SUITE_P(Units, ServiceSim, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Strict" : "AsBuilt"; });
