@@ -38,6 +38,8 @@ CliLink::CliLink()
             [](qint64 dropped) { std::cerr << ReceiveOverflowLine(dropped).toStdString() << std::endl; });
     connect(link_.get(), &UsbThread::deviceLost, this, [] { std::cerr << "USB DISCONNECTED" << std::endl; });
     connect(link_.get(), &UsbThread::deviceReopened, this, [] { std::cerr << "USB CONNECTED" << std::endl; });
+    connect(link_.get(), &UsbThread::portNotice, this,
+            [](const QString& text) { std::cerr << text.toStdString() << std::endl; });
 }
 
 CliLink::~CliLink() = default;

@@ -28,6 +28,9 @@ public:
     virtual void setReadPaused(bool paused) { (void)paused; }
     // Reads what the device holds now, without waiting; readyRead follows if any.
     virtual void readWaiting() {}
+    // Something the user should know about the port once it is open (a slow
+    // adapter); empty when there is nothing to say.
+    virtual QString openNotice() const { return {}; }
 
 Q_SIGNALS:
     void readyRead();

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <memory>
 
@@ -34,6 +35,8 @@ public:
 Q_SIGNALS:
     void lost();
     void reopened();
+    // The port's open notice, once per device.
+    void notice(const QString& text);
 
 private:
     bool openPort(const QString& description);
@@ -53,6 +56,7 @@ private:
     std::unique_ptr<QTimer> holdTimer_;
     QString description_;
     QString lastError_;
+    QStringList noticed_; // devices whose notice was given
     bool writing_ = false;            // a frame is on its way out
     bool draining_ = false;           // endHold() is reading what waited
     bool readPaused_ = false;         // held: the port's reading rests until endHold()

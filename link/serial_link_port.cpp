@@ -1,5 +1,7 @@
 #include "link/serial_link_port.h"
 
+#include "link/serial_latency.h"
+
 #include <QSocketNotifier>
 
 namespace vm {
@@ -20,6 +22,13 @@ bool SerialLinkPort::open() {
     port_.setStopBits(QSerialPort::OneStop);
     port_.setFlowControl(QSerialPort::NoFlowControl);
     port_.clear();
+    // An adapter hands a short answer on only when its latency timer runs out:
+    // ask for the shortest; a port that does not take it is used as it is.
+#ifdef Q_OS_LINUX
+    RequestLowLatency(port_.handle());
+#endif
+    const std::optional<int> latency = AdapterLatencyMs(path_);
+    notice_ = latency ? LatencyNotice(path_, *latency) : QString();
     return true;
 }
 

@@ -24,12 +24,14 @@ public:
     // A full read buffer stops the port's read notifier; reading starts it again.
     void setReadPaused(bool paused) override;
     void readWaiting() override;
+    QString openNotice() const override { return notice_; }
 
 private:
     void onError(QSerialPort::SerialPortError error);
 
     QString path_;
     QSerialPort port_;
+    QString notice_;
 };
 
 } // namespace vm

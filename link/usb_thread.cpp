@@ -67,6 +67,11 @@ bool LinkWorker::openPort(const QString& description) {
     connect(port.get(), &LinkPort::errorOccurred, this, &LinkWorker::onError);
     port_ = std::move(port);
     if (readPaused_) port_->setReadPaused(true); // the hold's end reads it
+    const QString notice = port_->openNotice();
+    if (!notice.isEmpty() && !noticed_.contains(description)) {
+        noticed_ << description;
+        Q_EMIT this->notice(notice);
+    }
     description_ = description;
     writing_ = false;
     lossPending_ = false;
@@ -207,6 +212,10 @@ UsbThread::UsbThread(std::unique_ptr<DeviceDirectory> directory, TrafficLog* log
     connect(&overflowTimer_, &QTimer::timeout, this, &UsbThread::ReportReceiveOverflow);
     connect(worker_, &LinkWorker::lost, this, &UsbThread::deviceLost);
     connect(worker_, &LinkWorker::reopened, this, &UsbThread::deviceReopened);
+    connect(worker_, &LinkWorker::notice, this, [this](const QString& text) {
+        if (log_) log_->LogLine(text, kColourResend);
+        Q_EMIT portNotice(text);
+    });
     thread_.setObjectName(QStringLiteral("UsbThread"));
     thread_.start(QThread::HighPriority);
     QMetaObject::invokeMethod(worker_, &LinkWorker::init, Qt::BlockingQueuedConnection);

@@ -107,6 +107,9 @@ Q_SIGNALS:
     void receiveOverflow(qint64 dropped);
     void deviceLost();
     void deviceReopened();
+    // Something about the opened device the user should know (its adapter's
+    // latency timer is slow), once per device. Also logged through the traffic log.
+    void portNotice(const QString& text);
 
 private:
     friend class LinkWorker;
