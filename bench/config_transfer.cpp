@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     // The unit on a pseudo-terminal, paced at 38400 baud: the real serial path.
     sim::SimOptions options;
     options.configSeed = 5;
+    options.adapterLatencyMs = bench::AdapterLatencyArg(argc, argv);
     sim::SimPty unit(options);
     CliLink link;
     if (!bench::OpenSimLink(unit, link)) return 1;

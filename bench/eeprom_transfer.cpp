@@ -37,7 +37,9 @@ Measure Run(CliLink& link, ServiceRun& run, EepromTransfer& transfer, bool write
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    sim::SimPty unit;
+    sim::SimOptions options;
+    options.adapterLatencyMs = bench::AdapterLatencyArg(argc, argv);
+    sim::SimPty unit(options);
     CliLink link;
     if (!bench::OpenSimLink(unit, link)) return 1;
     ServiceRun run(link);

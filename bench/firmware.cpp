@@ -102,7 +102,9 @@ Measure Compare(CliLink& link, const std::string& path) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    sim::SimPty unit; // paced at 38400 baud both ways
+    sim::SimOptions options; // paced at 38400 baud both ways
+    options.adapterLatencyMs = bench::AdapterLatencyArg(argc, argv);
+    sim::SimPty unit(options);
     CliLink link;
     if (!bench::OpenSimLink(unit, link)) return 1;
     QTemporaryDir dir;

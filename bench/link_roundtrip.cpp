@@ -2,7 +2,7 @@
 // the link thread against the simulated unit paced at 38400 baud, over a
 // pseudo-terminal or, with --in-process, behind the in-process port. Prints the
 // median round trip and its ratio to the wire time of the same bytes (10 bits a byte).
-// Usage: bench_link_roundtrip [ROUNDS] [--in-process]
+// Usage: bench_link_roundtrip [ROUNDS] [--in-process] [--adapter-latency MS]
 #include "link/device_directory.h"
 #include "protocol/frame_codec.h"
 #include "link/usb_thread.h"
@@ -25,13 +25,17 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int rounds = 200;
     bool inProcess = false;
+    sim::SimOptions options; // paced by default
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--in-process") == 0) inProcess = true;
+        else if (std::strcmp(argv[i], "--adapter-latency") == 0 && i + 1 < argc)
+            options.adapterLatencyMs = std::max(0, std::atoi(argv[++i]));
         else rounds = std::max(1, std::atoi(argv[i]));
     }
+    std::printf("adapter latency: %d ms\n", options.adapterLatencyMs);
 
     auto directory = std::make_unique<SerialPortDirectory>();
-    sim::SimPty unit; // paced by default
+    sim::SimPty unit(options);
     if (inProcess) {
         sim::AddSimDevice(*directory, {}, "Bench Unit");
     } else {

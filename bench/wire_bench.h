@@ -7,11 +7,26 @@
 #include "link/usb_thread.h"
 #include "sim/sim_pty.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace vm::bench {
+
+// --adapter-latency MS: the simulated unit hands its answers on as a USB bridge
+// with that latency timer does (0, the default: as a pseudo-terminal does).
+// Says so on the first line of the output.
+inline int AdapterLatencyArg(int argc, char** argv) {
+    int ms = 0;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--adapter-latency") == 0) ms = std::max(0, std::atoi(argv[i + 1]));
+    std::printf("adapter latency: %d ms\n", ms);
+    return ms;
+}
 
 struct Measure {
     double ms = 0;
