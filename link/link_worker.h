@@ -1,7 +1,7 @@
 #pragma once
 // The half of the link that lives on the worker thread and owns the port.
 #include "link/link_port.h"
-#include "protocol/tx_queue.h"
+#include "link/receive_buffer.h"
 
 #include <QObject>
 #include <QString>
@@ -11,12 +11,14 @@
 
 namespace vm {
 
-class UsbThread;
+class DeviceDirectory;
+struct LinkShared;
 
 class LinkWorker : public QObject {
     Q_OBJECT
 public:
-    explicit LinkWorker(UsbThread* owner) : owner_(owner) {}
+    LinkWorker(LinkShared& shared, DeviceDirectory& directory, int reconnectMs)
+        : shared_(shared), directory_(directory), reconnectMs_(reconnectMs) {}
 
     // All of these run on the worker thread.
     void init();
@@ -37,6 +39,8 @@ Q_SIGNALS:
     void reopened();
     // The port's open notice, once per device.
     void notice(const QString& text);
+    // Received bytes wait in the shared buffer for the owner's thread.
+    void received();
 
 private:
     bool openPort(const QString& description);
@@ -48,8 +52,12 @@ private:
     void onError(const QString& reason, bool writeFailed);
     void onLost();
     void reconnectTick();
+    void takeReceived(const QByteArray& bytes);
+    void apply(ReceiveBuffer::Step step);
 
-    UsbThread* owner_;
+    LinkShared& shared_;
+    DeviceDirectory& directory_;
+    const int reconnectMs_;
     std::unique_ptr<LinkPort> port_;
     std::unique_ptr<QTimer> reconnectTimer_;
     std::unique_ptr<QTimer> retryTimer_;

@@ -7,9 +7,15 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <deque>
 
 namespace vm {
+
+// Windows colour values (0x00BBGGRR) of the traffic log's lines.
+constexpr std::uint32_t kColourTxTrace = 0x008000;
+constexpr std::uint32_t kColourResend = 0x0000FF;
+constexpr std::uint32_t kColourChecksum = 0xFF0000;
 
 class TrafficLog : public QObject {
     Q_OBJECT

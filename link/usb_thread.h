@@ -6,6 +6,7 @@
 // thread: a peer that sends faster than it reads loses the excess, and the
 // loss is counted and reported. When the device disappears it reports the
 // loss once, closes the port and tries to reopen the same device every 250 ms.
+#include "link/link_shared.h"
 #include "protocol/frame_codec.h"
 #include "protocol/tx_queue.h"
 
@@ -26,8 +27,6 @@ namespace vm {
 class DeviceDirectory;
 class LinkWorker;
 class TrafficLog;
-
-enum class LinkState : std::uint8_t { Closed = 0, Reconnecting = 1, Open = 2 };
 
 // Where received bytes go: 0 the frame assembler, 1 the firmware loader's raw
 // receiver, anything else nowhere.
@@ -64,7 +63,7 @@ public:
     // is set anyway).
     bool SetRoute(RxRoute route);
     RxRoute route() const { return route_.load(); }
-    LinkState state() const { return state_.load(); }
+    LinkState state() const;
     QString description() const;
     QString lastError() const;
 
@@ -112,13 +111,6 @@ Q_SIGNALS:
     void portNotice(const QString& text);
 
 private:
-    friend class LinkWorker;
-    // Worker thread: keeps what fits and asks the owner's thread to take it.
-    void takeReceived(const QByteArray& bytes);
-    void postReceived(); // worker thread: the hold ended
-    bool rxHeldNow() const;
-    bool handOffDue() const;   // the hold since the last hand-off has passed
-    void postReceivedLocked(); // rxLock_ held
     // Owner's thread: hands on everything that arrived since the last time.
     void drainReceived();
     void handOff(const QByteArray& bytes);
@@ -128,25 +120,10 @@ private:
 
     std::unique_ptr<DeviceDirectory> directory_;
     TrafficLog* log_;
+    std::unique_ptr<LinkShared> shared_;
     QThread thread_;
-    LinkWorker* worker_ = nullptr; // lives on thread_, deleted when it finishes
-
-    mutable QMutex queueLock_;
-    TxQueue queue_;
-    std::atomic<bool> kickPending_{false};
-
-    std::atomic<LinkState> state_{LinkState::Closed};
+    LinkWorker* worker_ = nullptr; // lives on thread_
     std::atomic<RxRoute> route_{0};
-
-    mutable QMutex rxLock_;
-    QByteArray rxPending_;  // bytes for the owner's thread
-    bool rxGap_ = false;    // bytes were dropped after rxPending_
-    bool rxPosted_ = false; // a drainReceived() is on its way
-    bool rxHeld_ = false;   // the worker's hold timer will post it
-    QElapsedTimer lastHandOff_;
-    std::atomic<int> holdMs_{0};
-    qint64 rxDropped_ = 0;
-    qsizetype rxPeak_ = 0;
 
     // Touched on the owner's thread only.
     qint64 droppedSeen_ = 0;   // rxDropped_ as of the last gap handed on
