@@ -52,8 +52,6 @@ public:
     void Connect(const QString& description);
     void OnDeviceLost();
     void OnDeviceReopened();
-    void ReceiveBytes(const QByteArray& bytes);
-    void Dispatch(const LinkPacket& packet);
 
     // Menu and keys (main_window_menu.cpp).
     void MenuOpenClick();
@@ -68,13 +66,6 @@ public:
     void MenuUSBClick();
     // A service tool's window, run as below; Rejected when it has none yet.
     int RunServiceTool(ServiceTool tool);
-    void MenuFirmwareClick();
-    void MenuFIAClick();
-    void MenuSystemSetupClick();
-    void MenuCalibrationClick();
-    void MenuPingTestClick();
-    void MenuRuntimeErrorClick();
-    void MenuEepromClick();
     void MenuAboutClick();
     // Field kit (main_window_field.cpp).
     void MenuCompareClick();

@@ -4,12 +4,12 @@
 #include "session/user_prompt.h"
 #include "pages/general_page.h"
 #include "link/usb_thread.h"
+#include "session/link_attach.h"
 
 namespace vm {
 
 void TMainForm::ConnectLink() {
-    connect(link_.get(), &UsbThread::bytesReceived, this, &TMainForm::ReceiveBytes);
-    connect(link_.get(), &UsbThread::receiveGap, &unit_, &UnitSession::OnReceiveGap);
+    AttachLink(*link_, unit_);
     connect(link_.get(), &UsbThread::deviceLost, this, &TMainForm::OnDeviceLost);
     connect(link_.get(), &UsbThread::deviceReopened, this, &TMainForm::OnDeviceReopened);
     connect(&unit_, &UnitSession::titleRebuildRequested, this, &TMainForm::RebuildTitle);
@@ -33,18 +33,12 @@ void TMainForm::Connect(const QString& description) {
 
 void TMainForm::OnDeviceLost() {
     if (unit_.state().connected) SetStatusText(0, QStringLiteral("USB DISCONNECTED"));
-    unit_.OnDeviceLost();
 }
 
 void TMainForm::OnDeviceReopened() {
-    unit_.OnDeviceReopened(link_->pendingFrames());
     TimerSerial.start();
     SetStatusText(0, QStringLiteral("USB CONNECTED"));
 }
-
-void TMainForm::ReceiveBytes(const QByteArray& bytes) { unit_.PutBytes(bytes); }
-
-void TMainForm::Dispatch(const LinkPacket& packet) { unit_.Dispatch(packet); }
 
 void TMainForm::ResetLiveDisplay() { unit_.live().BlankLiveDisplay(); }
 

@@ -2,6 +2,7 @@
 
 #include "cli/cli_link.h"
 #include "link/usb_thread.h"
+#include "session/link_attach.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -10,12 +11,7 @@ namespace vm::cli {
 
 void ConnectSession(CliLink& link, UnitSession& unit) {
     unit.SetConnected(true);
-    UsbThread* usb = &link.link();
-    QObject::connect(usb, &UsbThread::bytesReceived, &unit, &UnitSession::PutBytes);
-    QObject::connect(usb, &UsbThread::receiveGap, &unit, &UnitSession::OnReceiveGap);
-    QObject::connect(usb, &UsbThread::deviceLost, &unit, &UnitSession::OnDeviceLost);
-    QObject::connect(usb, &UsbThread::deviceReopened, &unit,
-                     [usb, &unit] { unit.OnDeviceReopened(usb->pendingFrames()); });
+    AttachLink(link.link(), unit);
 }
 
 ServiceRun::ServiceRun(CliLink& link) : link_(link), unit_(link.link(), nullptr) {

@@ -147,11 +147,12 @@ TEST_F(MainFormTest, ConnectToAPseudoTerminal) {
 
     form->timerSerial().stop();
     form->unit().stats().version = "8.12";
-    form->OnDeviceLost();
+    // The loss reaches the session from the link itself, not through the window.
+    Q_EMIT form->link().deviceLost();
     EXPECT_EQ(form->StatusText(0), "USB DISCONNECTED");
     EXPECT_TRUE(form->unit().stats().version.isEmpty());
     EXPECT_EQ(form->session().connected, 1);
-    form->OnDeviceReopened();
+    Q_EMIT form->link().deviceReopened();
     EXPECT_EQ(form->StatusText(0), "USB CONNECTED");
     EXPECT_TRUE(form->timerSerial().isActive());
 
@@ -179,10 +180,10 @@ TEST_F(MainFormTest, ReceivedBadPacketIsLoggedAsChecksumError) {
 
     // [chk][5][1][2][3] with a wrong checksum, then a good one.
     const char bad[] = {char(0xC0), 9, 5, 1, 2, 3, char(0xC0)};
-    form->ReceiveBytes(QByteArray(bad, sizeof bad));
+    form->unit().PutBytes(QByteArray(bad, sizeof bad));
     const std::uint8_t goodChk = 5 ^ 1 ^ 2 ^ 3;
     const char good[] = {char(0xC0), char(goodChk), 5, 1, 2, 3, char(0xC0)};
-    form->ReceiveBytes(QByteArray(good, sizeof good));
+    form->unit().PutBytes(QByteArray(good, sizeof good));
 
     EXPECT_EQ(lines, QStringList{"Checksum error  9 5 1 2 3 #ff0000"});
     EXPECT_EQ(ping.count, 2);
@@ -214,7 +215,7 @@ TEST_F(MainFormTest, ServiceWindowsFedOnlyWhileShown) {
     ProbeDialog fia([&] {
         publishedWhileShown = form->services().published(ServiceSlot::Fia) != nullptr;
         timerOffWhileShown = !form->timer1().isActive();
-        form->Dispatch(LinkPacket::make(1, 1));
+        form->unit().Dispatch(LinkPacket::make(1, 1));
     });
     form->RunServiceWindow(fia, &fia, ServiceSlot::Fia, TMainForm::ServiceExtra::Fia);
     EXPECT_TRUE(publishedWhileShown);
@@ -222,7 +223,7 @@ TEST_F(MainFormTest, ServiceWindowsFedOnlyWhileShown) {
     EXPECT_EQ(fia.packets, 1);
     EXPECT_EQ(form->services().published(ServiceSlot::Fia), nullptr);
     EXPECT_FALSE(form->timer1().isActive());
-    form->Dispatch(LinkPacket::make(1, 1));
+    form->unit().Dispatch(LinkPacket::make(1, 1));
     EXPECT_EQ(fia.packets, 1);
 
     // Firmware from "General": flag only while shown, polling back on after.
