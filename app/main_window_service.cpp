@@ -38,12 +38,4 @@ int TMainForm::RunServiceTool(ServiceTool tool) {
     return RunServiceWindow(*window.dialog, window.receiver, info.slot, info.extra);
 }
 
-void TMainForm::MenuFirmwareClick() { RunServiceTool(ServiceTool::Firmware); }
-void TMainForm::MenuFIAClick() { RunServiceTool(ServiceTool::Fia); }
-void TMainForm::MenuSystemSetupClick() { RunServiceTool(ServiceTool::SystemSetup); }
-void TMainForm::MenuCalibrationClick() { RunServiceTool(ServiceTool::Calibration); }
-void TMainForm::MenuPingTestClick() { RunServiceTool(ServiceTool::PingTest); }
-void TMainForm::MenuRuntimeErrorClick() { RunServiceTool(ServiceTool::RuntimeError); }
-void TMainForm::MenuEepromClick() { RunServiceTool(ServiceTool::Eeprom); }
-
 } // namespace vm

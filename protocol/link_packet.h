@@ -17,11 +17,6 @@ constexpr int kMinPacketLength = 4;
 constexpr int kMaxPacketBytes = 200;   // receive buffer of the assembler
 constexpr int kFrameBufferBytes = 256; // transmit encoding buffer
 
-// Windows colour values (0x00BBGGRR) used by the traffic log.
-constexpr std::uint32_t kColourTxTrace = 0x008000;
-constexpr std::uint32_t kColourResend = 0x0000FF;
-constexpr std::uint32_t kColourChecksum = 0xFF0000;
-
 // XOR of count bytes starting at data.
 std::uint8_t FrameChecksum(const std::uint8_t* data, int count);
 
