@@ -86,12 +86,20 @@ void TMainForm::CreatePages() {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     AddMainPages(*PageControl1, [this](std::size_t index, QWidget& sheet) {
-        if (index == kPageGeneral) General = GeneralPage::AddTo(sheet, unit_);
-        else if (index == kPageDiagnostic) Diagnostic = DiagnosticPage::AddTo(sheet, unit_, store_, prompt_);
-        else editorPages_->AddTo(index, sheet);
+        switch (kMainPages[index].kind) {
+        case PageKind::Live:
+            General = GeneralPage::AddTo(sheet, unit_);
+            break;
+        case PageKind::Diagnostic:
+            Diagnostic = DiagnosticPage::AddTo(sheet, unit_, store_, prompt_);
+            break;
+        case PageKind::Editor:
+            editorPages_->AddTo(index, sheet);
+            break;
+        }
     });
     connect(General, &GeneralPage::switchChannelRequested, manualTest_.get(), &ManualTest::SwitchChannel);
-    if (auto* canInputs = qobject_cast<CanInputsPage*>(editorPages_->page(kPageCanInputs))) {
+    if (auto* canInputs = editorPages_->find<CanInputsPage>()) {
         auto* place = new QVBoxLayout(canInputs->monitorPlace());
         place->setContentsMargins(0, 0, 0, 0);
         CanMonitor = new CanMonitorBox(*monitor_, unit_.canMonitor(), canInputs->monitorPlace());
@@ -116,10 +124,11 @@ void TMainForm::CreatePages() {
 // Live polling only while "General" is shown.
 void TMainForm::PageControl1Change(int index) {
     currentPage_ = index;
-    unit_.setCurrentPage(index);
+    const PageKind kind = index >= 0 && index < int(kMainPages.size()) ? kMainPages[index].kind : PageKind::Editor;
+    unit_.SetLivePageShown(kind == PageKind::Live);
     if (unit_.pollsNow()) Timer1.start();
     else Timer1.stop();
-    if (index == kPageDiagnostic) Diagnostic->PageShown();
+    if (kind == PageKind::Diagnostic) Diagnostic->PageShown();
 }
 
 void TMainForm::CreateStatusBar() {

@@ -186,7 +186,7 @@ private:
     QTimer Timer1;
     QTimer TimerVersion;
     QTimer TimerSerial;
-    int currentPage_ = kPageGeneral;
+    int currentPage_ = 0;
 };
 
 } // namespace vm

@@ -25,7 +25,7 @@ int TMainForm::RunServiceWindow(QDialog& dialog, PacketReceiver* receiver, std::
     } // withdrawn here: no packet reaches the window once it has closed
 
     if (extra == ServiceExtra::Firmware) unit_.SetFirmwareUpdate(false);
-    if (extra != ServiceExtra::None && currentPage_ == kPageGeneral) Timer1.start();
+    if (extra != ServiceExtra::None && unit_.livePageShown()) Timer1.start();
     return result;
 }
 

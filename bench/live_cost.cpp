@@ -10,6 +10,7 @@
 #include "link/traffic_log.h"
 #include "link/usb_thread.h"
 #include "pages/can_monitor_box.h"
+#include "pages/main_pages.h"
 #include "session/can_monitor_control.h"
 #include "sim/sim_pty.h"
 #include "ui/qt_user_prompt.h"
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
     idle.p99Ms = idleDelay.p99Ms;
 
     // The CAN monitor at the wire's full rate, shown on its page.
-    form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(kPageCanInputs);
+    form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(MainPageIndex(u"TabSheetCANInputs"));
     unit.changeState([](sim::SimState& s) { s.canMonitor.setIntervalMs(0); });
     form.canMonitorBox().checkBox()->click();
     Measure(1000, false);

@@ -1,42 +1,34 @@
 #pragma once
-// The configuration pages of the notebook: which page goes on which sheet,
-// the shared name lists, and the name refresh that runs through them in order.
-// The CAN Inputs, Virtual Inputs and CAN Export pages take their places in
-// the table when they exist; the refresh reaches them by their order.
+// The configuration pages of the notebook, made from the notebook's table, the
+// shared name lists, and the name refresh that runs through them in order.
 #include "pages/editor_page.h"
 #include "pages/name_lists.h"
 
 #include <QObject>
-#include <array>
 #include <cstddef>
 #include <vector>
 
 namespace vm {
-
-struct EditorPageEntry {
-    std::size_t notebookIndex; // in kMainPages
-    // Place in the name refresh: lists are rebuilt low battery first, then the
-    // output triggers, CAN inputs, virtual inputs, start button, flash, CAN export.
-    int refreshOrder;
-    EditorPage* (*make)(PageContext& context);
-};
-
-// Every configuration page there is, by notebook index.
-const std::vector<EditorPageEntry>& EditorPageTable();
 
 class EditorPages : public QObject {
     Q_OBJECT
 public:
     EditorPages(ConfigStore& store, UnitSession& unit, QObject* parent = nullptr);
 
-    // For AddMainPages: puts the page of that notebook index, if there is one,
-    // on its sheet in a scroll area.
+    // For AddMainPages: puts the editor page of that notebook index, if it is
+    // one, on its sheet in a scroll area.
     void AddTo(std::size_t notebookIndex, QWidget& sheet);
     // The name refresh of the keep-alive tick: the shared lists take the
     // store's names, then each page redraws what depends on them.
     void RefreshNameLists();
 
     EditorPage* page(std::size_t notebookIndex) const;
+    // The page of this class, if it was added.
+    template <class Page> Page* find() const {
+        for (const Added& added : pages_)
+            if (auto* page = qobject_cast<Page*>(added.page)) return page;
+        return nullptr;
+    }
     NameLists& names() { return names_; }
 
 Q_SIGNALS:

@@ -74,12 +74,12 @@ public:
     void OnDeviceLost();
     void OnDeviceReopened(int framesStillQueued);
 
-    // Polling runs only on the "General" page.
-    void setCurrentPage(int index) { currentPage_ = index; }
-    int currentPage() const { return currentPage_; }
+    // Polling runs only while the live page is shown.
+    void SetLivePageShown(bool shown) { livePageShown_ = shown; }
+    bool livePageShown() const { return livePageShown_; }
     // A live plot polls on every page while it is open.
     void SetPollEverywhere(bool on) { pollEverywhere_ = on; }
-    bool pollsNow() const { return currentPage_ == kPageGeneral || pollEverywhere_; }
+    bool pollsNow() const { return livePageShown_ || pollEverywhere_; }
     void PollTick();      // every 150 ms
     void KeepAliveTick(); // every 400 ms
     void SendStatsRequest();
@@ -128,7 +128,7 @@ private:
     CanMonitorModel canMonitor_;
     FrameAssembler assembler_;
     QTimer statsTimer_;
-    int currentPage_ = kPageGeneral;
+    bool livePageShown_ = true; // the notebook opens on it
     int pollStep_ = 0;
     bool pollEverywhere_ = false;
     int activity_ = 0;

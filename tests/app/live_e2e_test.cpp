@@ -7,6 +7,7 @@
 #include "link/traffic_log.h"
 #include "link/usb_thread.h"
 #include "pages/can_monitor_box.h"
+#include "pages/main_pages.h"
 #include "pages/diagnostic_page.h"
 #include "pages/general_page.h"
 #include "session/can_monitor_control.h"
@@ -170,7 +171,7 @@ TEST_F(LiveEndToEnd, DiagnosticPageShowsAndClearsTheUnitsCounters) {
     });
     DiagnosticPage& page = form->diagnosticPage();
     form->findChild<QTabWidget*>("PageControl1")
-        ->setCurrentIndex(kPageDiagnostic); // DIAG_READ, then DIAG_NEXT
+        ->setCurrentIndex(MainPageIndex(PageKind::Diagnostic)); // DIAG_READ, then DIAG_NEXT
     const DiagnosticsTable& table = page.reader().table();
     const auto lowShorts = [&] { return table.low[1] ? table.low[1]->shortCircuit.text : QString(); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return lowShorts() == "4"; }, 3000));

@@ -162,9 +162,9 @@ TEST_F(UnitSessionTest, PollCyclesThroughTheThreeViewsOnlyOnGeneral) {
                                                  msg::INPUT_STATE_REQ, msg::LIVE_VALUES_REQ}));
     EXPECT_EQ(link.sent[1].payload(0), 255);
     link.sent.clear();
-    unit.setCurrentPage(1);
+    unit.SetLivePageShown(false);
     unit.PollTick();
-    unit.setCurrentPage(kPageGeneral);
+    unit.SetLivePageShown(true);
     unit.SetTransferInProgress(true);
     unit.PollTick();
     unit.SetTransferInProgress(false);
