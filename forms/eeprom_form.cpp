@@ -2,6 +2,7 @@
 
 #include "session/user_prompt.h"
 #include "tools/eeprom/eeprom_file.h"
+#include "ui/window_budget.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -108,7 +109,6 @@ TEEPROMForm::TEEPROMForm(ServiceContext& context, QWidget* parent)
       model_(image_), transfer_(context.unit, image_) {
     setObjectName(QStringLiteral("EEPROMForm"));
     setWindowTitle(QStringLiteral("EEPROM"));
-    resize(900, 600);
 
     const RangeGroup eeprom =
         MakeRangeGroup(this, " EEPROM ", "EEPROM", {"EEPROMReadBtn", "Read"}, {"EEPROMWriteBtn", "Write"});
@@ -154,6 +154,7 @@ TEEPROMForm::TEEPROMForm(ServiceContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);
     layout->addWidget(pages, 1);
+    OpenWithinBudget(*this, QSize(900, 600));
 
     connect(EEPROMReadBtn, &QPushButton::clicked, this, &TEEPROMForm::EEPROMReadBtnClick);
     connect(EEPROMWriteBtn, &QPushButton::clicked, this, &TEEPROMForm::EEPROMWriteBtnClick);
