@@ -1,6 +1,7 @@
 #include "forms/calibration_form.h"
 
 #include "session/user_prompt.h"
+#include "ui/window_budget.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -19,6 +20,9 @@ QLabel* Label(QWidget* parent, const QString& name, const QString& text) {
     l->setObjectName(name);
     return l;
 }
+constexpr int kSideWidth = 240;
+constexpr int kRowSpacing = 1;
+
 QString Named(const char* prefix, int channel) {
     return QString::fromLatin1(prefix) + QString::number(channel);
 }
@@ -29,6 +33,8 @@ TCalibrationForm::TCalibrationForm(ServiceContext& context, QWidget* parent)
     setObjectName(QStringLiteral("CalibrationForm"));
     setWindowTitle(QStringLiteral("Calibration"));
     auto* grid = new QGridLayout;
+    // A measured current is a few digits ("25.0"): no need for the default width.
+    const int currentWidth = fontMetrics().horizontalAdvance(QStringLiteral("0000.00")) + 16;
     const char* heads[] = {"", "Amps", "Ration", "10 bit A/D", "Målt Amps", "A/D Offset", "New Ration", ""};
     for (int c = 0; c < 8; ++c)
         grid->addWidget(new QLabel(QString::fromUtf8(heads[c]), this), 0, c);
@@ -41,6 +47,7 @@ TCalibrationForm::TCalibrationForm(ServiceContext& context, QWidget* parent)
         r.ad = Label(this, Named("Label_AD_", ch), QStringLiteral("--"));
         r.current = new QLineEdit(this);
         r.current->setObjectName(Named("Edit_Current_", ch));
+        r.current->setMaximumWidth(currentWidth);
         r.offset = Label(this, Named("Label_AD_Offset_", ch), QStringLiteral("--"));
         r.newRatio = Label(this, Named("LabelNewRation_", ch), QString());
         auto* button = new QPushButton(QStringLiteral("Calculate new Ration"), this);
@@ -54,6 +61,9 @@ TCalibrationForm::TCalibrationForm(ServiceContext& context, QWidget* parent)
             grid->addWidget(w, ch, c++);
     }
     auto* heading = new QLabel(QStringLiteral("High power calibration"), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
     auto* memo1 = new QPlainTextEdit(this);
     memo1->setObjectName(QStringLiteral("Memo1"));
     memo1->setReadOnly(true);
@@ -61,12 +71,11 @@ TCalibrationForm::TCalibrationForm(ServiceContext& context, QWidget* parent)
         QString::fromUtf8("Der må ikke være tilsluttet noget på high power udgangene mens denne "
                           "kalibrering foretages. Tryk derefter på Store A/D offset, og når enheden "
                           "har opdateret sit A/D offset, gå videre til næste trin."));
-    memo1->setMaximumHeight(70);
     Memo2 = new QPlainTextEdit(this);
     Memo2->setObjectName(QStringLiteral("Memo2"));
     Memo2->setReadOnly(true);
     Memo2->setMaximumBlockCount(500);
-    Memo2->setMaximumHeight(70);
+    for (QPlainTextEdit* memo : {memo1, Memo2}) memo->setMinimumWidth(kSideWidth);
     CheckBoxOffset = new QCheckBox(QStringLiteral("Use Offset values"), this);
     CheckBoxOffset->setObjectName(QStringLiteral("CheckBoxOffset"));
     CheckBoxRation = new QCheckBox(QStringLiteral("Use ration values"), this);
@@ -77,20 +86,29 @@ TCalibrationForm::TCalibrationForm(ServiceContext& context, QWidget* parent)
     storeRatio->setObjectName(QStringLiteral("BtnStoreRation"));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("BtnOK"));
-    auto* steps = new QHBoxLayout;
-    steps->addWidget(new QLabel(QStringLiteral("Step 1"), this));
-    steps->addWidget(storeOffset);
-    steps->addWidget(new QLabel(QStringLiteral("Step 2"), this));
-    steps->addWidget(storeRatio);
-    steps->addWidget(CheckBoxOffset);
-    steps->addWidget(CheckBoxRation);
-    steps->addWidget(ok);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(heading);
-    layout->addWidget(memo1);
-    layout->addLayout(grid);
-    layout->addLayout(steps);
-    layout->addWidget(Memo2);
+    auto* steps = new QGridLayout;
+    steps->addWidget(new QLabel(QStringLiteral("Step 1"), this), 0, 0);
+    steps->addWidget(storeOffset, 0, 1);
+    steps->addWidget(new QLabel(QStringLiteral("Step 2"), this), 1, 0);
+    steps->addWidget(storeRatio, 1, 1);
+    steps->addWidget(CheckBoxOffset, 2, 1);
+    steps->addWidget(CheckBoxRation, 3, 1);
+    // The steps beside the 18 channels, not under them: a laptop screen is
+    // too low for the channels and the instructions one over the other.
+    auto* side = new QVBoxLayout;
+    side->addWidget(heading);
+    side->addWidget(memo1, 1);
+    side->addLayout(steps);
+    side->addWidget(Memo2, 1);
+    side->addWidget(ok, 0, Qt::AlignRight);
+    grid->setVerticalSpacing(kRowSpacing);
+    auto* channels = new QVBoxLayout;
+    channels->addLayout(grid);
+    channels->addStretch(); // the rows stay together when the window grows
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(channels);
+    layout->addLayout(side, 1);
+    OpenWithinBudget(*this, sizeHint());
 
     connect(storeOffset, &QPushButton::clicked, this, &TCalibrationForm::BtnUpload_AD_OffsetClick);
     connect(storeRatio, &QPushButton::clicked, this, &TCalibrationForm::BtnStoreRationClick);

@@ -2,6 +2,7 @@
 
 #include "session/user_prompt.h"
 #include "tools/eeprom/eeprom_file.h"
+#include "ui/window_budget.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -103,10 +104,11 @@ RangeGroup MakeRangeGroup(QWidget* parent, const char* title, const char* prefix
 } // namespace
 
 TEEPROMForm::TEEPROMForm(ServiceContext& context, QWidget* parent)
-    : QDialog(parent), context_(context), model_(image_), transfer_(context.unit, image_) {
+    : QDialog(parent), context_(context),
+      fileDialog_([this](const FileDialogRequest& request) { return RunFileDialog(request, this); }),
+      model_(image_), transfer_(context.unit, image_) {
     setObjectName(QStringLiteral("EEPROMForm"));
     setWindowTitle(QStringLiteral("EEPROM"));
-    resize(900, 600);
 
     const RangeGroup eeprom =
         MakeRangeGroup(this, " EEPROM ", "EEPROM", {"EEPROMReadBtn", "Read"}, {"EEPROMWriteBtn", "Write"});
@@ -152,6 +154,7 @@ TEEPROMForm::TEEPROMForm(ServiceContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);
     layout->addWidget(pages, 1);
+    OpenWithinBudget(*this, QSize(900, 600));
 
     connect(EEPROMReadBtn, &QPushButton::clicked, this, &TEEPROMForm::EEPROMReadBtnClick);
     connect(EEPROMWriteBtn, &QPushButton::clicked, this, &TEEPROMForm::EEPROMWriteBtnClick);
@@ -208,10 +211,25 @@ void TEEPROMForm::fill(std::uint8_t value) {
     if (const auto range = rangeOf(FillStartEdit, FillEndEdit)) image_.Fill(range->start, range->end, value);
 }
 
+FileDialogRequest TEEPROMForm::LoadRequest() {
+    FileDialogRequest r;
+    r.title = QStringLiteral("File open");
+    r.filter = QStringLiteral("Text files (*.txt);;Bin files (*.bin)");
+    return r;
+}
+
+FileDialogRequest TEEPROMForm::SaveRequest() {
+    FileDialogRequest r;
+    r.save = true;
+    r.title = QStringLiteral("File save");
+    r.filter = QStringLiteral("text file (*.txt);;bin (*.bin)");
+    r.defaultSuffix = QStringLiteral("txt");
+    r.initialName = QStringLiteral("*.txt");
+    return r;
+}
+
 void TEEPROMForm::FileLoadBtnClick() {
-    const QString name =
-        context_.prompt.AskOpenFile(QStringLiteral("Text files (*.txt);;Bin files (*.bin)"), QString())
-            .trimmed();
+    const QString name = fileDialog_(LoadRequest()).trimmed();
     if (name.isEmpty()) return;
     const QString refused = LoadEepromFile(name, image_);
     if (!refused.isEmpty()) context_.prompt.ShowError(refused);
@@ -220,11 +238,13 @@ void TEEPROMForm::FileLoadBtnClick() {
 void TEEPROMForm::FileSaveBtnClick() {
     const auto range = rangeOf(FileStartEdit, FileEndEdit);
     if (!range) return;
-    const QString name =
-        context_.prompt
-            .AskSaveFile(QStringLiteral("text file (*.txt);;bin (*.bin)"), QStringLiteral("txt"), QString())
-            .trimmed();
+    const QString name = fileDialog_(SaveRequest()).trimmed();
     if (name.isEmpty()) return;
+    // The name field starts as a pattern; accepted unchanged it names no file.
+    if (QFileInfo(name).fileName().contains(QRegularExpression(QStringLiteral("[*?]")))) {
+        context_.prompt.ShowError(QStringLiteral("Unable to create file: '%1'").arg(name));
+        return;
+    }
     if (QFileInfo::exists(name) &&
         !context_.prompt.ConfirmWarning(QStringLiteral("File already exists: '%1'\nOverwrite ?").arg(name)))
         return;

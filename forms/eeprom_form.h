@@ -2,6 +2,7 @@
 // "EEPROM": the 4096-byte grid (a table view over the image), read and write
 // of a range, fill, and text or binary files. Thin over EepromTransfer and
 // the image and file functions.
+#include "forms/file_dialog.h"
 #include "tools/eeprom/eeprom_image.h"
 #include "tools/eeprom/eeprom_model.h"
 #include "tools/eeprom/eeprom_transfer.h"
@@ -28,6 +29,11 @@ public:
     void FileLoadBtnClick();
     void FileSaveBtnClick();
 
+    // The load and save dialogs go through here; by default the real dialogs.
+    void setFileDialog(FileDialogSeam seam) { fileDialog_ = std::move(seam); }
+    static FileDialogRequest LoadRequest();
+    static FileDialogRequest SaveRequest();
+
     EepromTransfer& transfer() { return transfer_; }
     EepromImage& image() { return image_; }
     EepromModel& model() { return model_; }
@@ -39,6 +45,7 @@ private:
     std::optional<EepromRange> rangeOf(QLineEdit* start, QLineEdit* end);
 
     ServiceContext& context_;
+    FileDialogSeam fileDialog_;
     EepromImage image_;
     EepromModel model_;
     EepromTransfer transfer_;

@@ -2,7 +2,9 @@
 
 #include "forms/remembered_path.h"
 #include "session/user_prompt.h"
+#include "ui/window_budget.h"
 
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QtMath>
 #include <QVBoxLayout>
 
 namespace vm {
@@ -27,6 +31,20 @@ QPlainTextEdit* Memo(const char* name, QWidget* parent) {
     memo->setReadOnly(true);
     memo->setMaximumBlockCount(kMemoLines);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return memo;
+}
+
+// The two memos are read side by side, byte under byte: a fixed-pitch font,
+// and wide enough for a whole 16-byte line beside the vertical scroll bar.
+QPlainTextEdit* BlockMemo(const char* name, QWidget* parent) {
+    QPlainTextEdit* memo = Memo(name, parent);
+    memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    std::uint8_t bytes[FiaCompare::kBlockBytes] = {};
+    const QString line = FiaCompare::BlockLine(0xFFF0, bytes);
+    const int text = memo->fontMetrics().horizontalAdvance(line);
+    const int margins = 2 * (memo->frameWidth() + qCeil(memo->document()->documentMargin())) +
+                        memo->verticalScrollBar()->sizeHint().width() + memo->cursorWidth() + 2;
+    memo->setMinimumWidth(text + margins);
     return memo;
 }
 
@@ -50,18 +68,19 @@ TFIA_Form::TFIA_Form(FrameSink& link, UserPrompt& prompt, QString settingsPath, 
     FileEdit->setObjectName(QStringLiteral("FileEdit"));
     BtnOpenFile = Button("BtnOpenFile", QStringLiteral("..."), fileBox);
     BtnOpenFile->setFixedWidth(32);
-    MemoFile = Memo("MemoFile", fileBox);
+    MemoFile = BlockMemo("MemoFile", fileBox);
     auto* fileLayout = new QGridLayout(fileBox);
     fileLayout->addWidget(FileEdit, 0, 0);
     fileLayout->addWidget(BtnOpenFile, 0, 1);
     fileLayout->addWidget(MemoFile, 1, 0, 1, 2);
 
     auto* targetBox = new QGroupBox(QStringLiteral("Data from target"), this);
-    MemoTarget = Memo("MemoTarget", targetBox);
+    MemoTarget = BlockMemo("MemoTarget", targetBox);
     (new QVBoxLayout(targetBox))->addWidget(MemoTarget);
 
     auto* statusBox = new QGroupBox(QStringLiteral("Status"), this);
     MemoStatus = Memo("MemoStatus", statusBox);
+    MemoStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth); // file paths are long
     ProgressBar = new QProgressBar(statusBox);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setRange(0, 100);
@@ -87,7 +106,7 @@ TFIA_Form::TFIA_Form(FrameSink& link, UserPrompt& prompt, QString settingsPath, 
     layout->addLayout(memos, 3);
     layout->addWidget(statusBox, 2);
     layout->addLayout(buttons);
-    resize(760, 560);
+    OpenWithinBudget(*this, QSize(minimumSizeHint().width(), 560));
 
     connect(BtnOpenFile, &QPushButton::clicked, this, &TFIA_Form::BtnOpenFileClick);
     connect(BtnStart, &QPushButton::clicked, this, &TFIA_Form::BtnStartClick);

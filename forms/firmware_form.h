@@ -2,6 +2,7 @@
 // "Firmware": loads an Intel HEX file and hands it to the unit's bootloader.
 // A thin window over FirmwareUpdate, which takes the link's raw bytes while
 // this window exists.
+#include "forms/one_box_at_a_time.h"
 #include "tools/firmware/firmware_update.h"
 
 #include <QDialog>
@@ -40,7 +41,7 @@ private:
 
     std::unique_ptr<RawLink> link_; // before update_, which uses it until it is gone
     FirmwareUpdate update_;
-    UserPrompt& prompt_;
+    OneBoxAtATime prompt_;
     QString settingsPath_;
     QString rememberedPath_;
     std::function<void()> reboot_;

@@ -1,6 +1,7 @@
 #include "forms/log_form.h"
 
 #include "link/traffic_log.h"
+#include "ui/window_budget.h"
 
 #include <QAction>
 #include <QColor>
@@ -13,7 +14,6 @@ namespace vm {
 TLogForm::TLogForm(TrafficLog& log, QWidget* parent) : QMainWindow(parent), log_(log) {
     setObjectName(QStringLiteral("LogForm"));
     setWindowTitle(QStringLiteral("LogForm"));
-    resize(918, 738);
 
     RichEdit = new QPlainTextEdit(this);
     RichEdit->setObjectName(QStringLiteral("RichEdit"));
@@ -22,6 +22,7 @@ TLogForm::TLogForm(TrafficLog& log, QWidget* parent) : QMainWindow(parent), log_
     RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit->setMaximumBlockCount(kMaxLines);
     setCentralWidget(RichEdit);
+    OpenWithinBudget(*this, QSize(918, 738));
 
     MenuClear = menuBar()->addAction(QStringLiteral("&Clear"));
     MenuClear->setObjectName(QStringLiteral("Clear1"));

@@ -3,7 +3,9 @@
 #   scripts/screenshot.sh [path/to/voltmast-tool] [output.png] [page]
 # page is a tab caption ("Outputs", "Low Battery", ...); the default is the
 # "General" page. Needs xvfb-run and ImageMagick's import (and xdotool for a
-# page other than "General"); builds nothing.
+# page other than "General"); builds nothing. VOLTMAST_SCREEN sets the screen
+# size (default 1280x900), VOLTMAST_TRIM=no keeps the whole screen in the
+# picture; QT_SCALE_FACTOR passes through to the program.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-}
@@ -40,7 +42,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$bin" "$work/voltmast-tool"
 
-xvfb-run -a -s '-screen 0 1280x900x24' sh -c '
+screen=${VOLTMAST_SCREEN:-1280x900}
+xvfb-run -a -s "-screen 0 ${screen}x24" sh -c '
     cd "$1"
     ./voltmast-tool --sim --no-splash &
     pid=$!
@@ -57,7 +60,7 @@ xvfb-run -a -s '-screen 0 1280x900x24' sh -c '
 ' sh "$work" "$out" "$steps"
 
 # Cut away the empty screen around the window where ImageMagick can.
-if command -v convert >/dev/null; then
+if [ "${VOLTMAST_TRIM:-yes}" != no ] && command -v convert >/dev/null; then
     convert "$out.full.png" -trim +repage "$out" && rm -f "$out.full.png"
 else
     mv "$out.full.png" "$out"

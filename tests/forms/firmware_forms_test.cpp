@@ -16,7 +16,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <deque>
+#include <functional>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "tests/support/hex_text.h"
@@ -187,5 +190,57 @@ TEST(ServiceForms, FirmwareAndFiaEntriesHaveTheirWindows) {
         ASSERT_TRUE(window.dialog);
         // The FIA window takes packets; the firmware window takes raw bytes instead.
         EXPECT_EQ(window.receiver != nullptr, tool == ServiceTool::Fia);
+    }
+}
+
+namespace {
+// Boxes that run the event loop while open, as modal boxes do, and count how
+// many are open at once. whileOpen runs inside the first box: the user
+// reboots the unit before pressing OK.
+struct ModalPrompt : ScriptedPrompt {
+    int open = 0;
+    int mostOpen = 0;
+    std::function<void()> whileOpen;
+    void ShowMessage(const QString& text) override { box([&] { ScriptedPrompt::ShowMessage(text); }); }
+    void ShowError(const QString& text) override { box([&] { ScriptedPrompt::ShowError(text); }); }
+    void box(const std::function<void()>& record) {
+        mostOpen = std::max(mostOpen, ++open);
+        record();
+        if (auto during = std::exchange(whileOpen, nullptr)) during();
+        QCoreApplication::processEvents();
+        --open;
+    }
+};
+} // namespace
+
+TEST(FirmwareForm, TheEndOfAnUpdateWaitsForTheRebootBoxToClose) {
+    QTemporaryDir dir;
+    const QString fw = dir.filePath("fw.hex");
+    test::WriteText(fw.toStdString(), test::HexTextOf(Bytes(300, 0x11), 0));
+    struct Row {
+        const char* name;
+        std::function<void(TFirmware&)> bootloader;
+        QStringList messages, errors;
+    } const rows[] = {
+        {"updated", [](TFirmware& f) { f.ReceiveBytes(QByteArray(">T!!!")); },
+         {"Reboot target to start programming", "Target updated"}, {}},
+        {"silent bootloader",
+         [](TFirmware& f) {
+             f.ReceiveBytes(QByteArray(">T"));
+             f.update().TimerByteTimer();
+         },
+         {"Reboot target to start programming"}, {"No answer from the bootloader"}},
+    };
+    for (const Row& r : rows) {
+        ModalPrompt prompt;
+        TFirmware form(std::make_unique<ScriptedRawLink>(), prompt, QString());
+        form.findChild<QLineEdit*>("FileEdit")->setText(fw);
+        prompt.whileOpen = [&] { r.bootloader(form); };
+        form.BtnProgramClick();
+        Settle();
+        EXPECT_EQ(prompt.mostOpen, 1) << r.name << ": a box opened over another";
+        EXPECT_EQ(prompt.messages, r.messages) << r.name;
+        EXPECT_EQ(prompt.errors, r.errors) << r.name;
+        EXPECT_FALSE(form.update().busy()) << r.name;
     }
 }

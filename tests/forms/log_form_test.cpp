@@ -22,7 +22,7 @@ TEST(LogForm, LayoutAndHidden) {
     TrafficLog log;
     TLogForm form(log);
     EXPECT_EQ(form.windowTitle(), "LogForm");
-    EXPECT_EQ(form.size(), QSize(918, 738));
+    EXPECT_EQ(form.size(), QSize(918, 560)); // the design width; 738 high would not fit a laptop
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(form.richEdit()->isReadOnly());
     EXPECT_EQ(form.richEdit()->objectName(), "RichEdit");

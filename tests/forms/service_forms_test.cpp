@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -83,10 +85,12 @@ TEST(ServiceForms, EepromGridEditsSavesAndLoadsBothFormats) {
     EXPECT_EQ(form.model().data(form.model().index(2, 0)).toString(), QStringLiteral("0020"));
     form.model().setData(form.model().index(0, 1), QStringLiteral("41"));
     EXPECT_TRUE(form.model().data(form.model().index(0, 17)).toString().startsWith(QLatin1Char('A')));
+    QStringList chosen;
+    form.setFileDialog([&](const FileDialogRequest&) { return chosen.takeFirst(); });
     QTemporaryDir dir;
     for (const char* file : {"image.txt", "image.bin"}) {
         const QString path = dir.filePath(QLatin1String(file));
-        f.prompt.files << path << path;
+        chosen << path << path;
         form.FileSaveBtnClick();
         form.BufferFillFFBtnClick();
         EXPECT_EQ(form.image().cell(0), QStringLiteral("FF"));
@@ -100,6 +104,50 @@ TEST(ServiceForms, EepromGridEditsSavesAndLoadsBothFormats) {
     form.EEPROMReadBtnClick();
     EXPECT_TRUE(f.link.sent.empty());
     EXPECT_TRUE(f.prompt.errors.last().contains(QLatin1String("16-byte")));
+}
+
+TEST(ServiceForms, EepromFileDialogsCarryTheirTitlesAndSaveStartsWithStarTxt) {
+    Fixture f;
+    TEEPROMForm form(f.context);
+    std::vector<FileDialogRequest> asked;
+    QStringList chosen{QString(), QString()}; // both cancelled
+    form.setFileDialog([&](const FileDialogRequest& r) {
+        asked.push_back(r);
+        return chosen.takeFirst();
+    });
+    form.FileLoadBtnClick();
+    form.FileSaveBtnClick();
+    ASSERT_EQ(asked.size(), 2u);
+    struct Row {
+        bool save;
+        const char *title, *filter, *suffix, *name;
+    } const rows[] = {{false, "File open", "Text files (*.txt)", "", ""},
+                      {true, "File save", "text file (*.txt)", "txt", "*.txt"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Row& r = rows[i];
+        const FileDialogRequest& a = asked[i];
+        EXPECT_EQ(a.save, r.save) << r.title;
+        EXPECT_EQ(a.title, QLatin1String(r.title));
+        EXPECT_EQ(a.defaultSuffix, QLatin1String(r.suffix)) << r.title;
+        EXPECT_EQ(a.initialName, QLatin1String(r.name)) << r.title;
+        // The dialog built from it shows the same.
+        const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(a, &form);
+        EXPECT_EQ(dialog->windowTitle(), QLatin1String(r.title));
+        EXPECT_EQ(dialog->acceptMode(), r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog->nameFilters().value(0), QLatin1String(r.filter)) << r.title;
+        EXPECT_EQ(dialog->defaultSuffix(), QLatin1String(r.suffix)) << r.title;
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr) << r.title;
+        EXPECT_EQ(name->text(), QLatin1String(r.name)) << r.title;
+    }
+    EXPECT_TRUE(f.prompt.errors.isEmpty()) << "a cancelled dialog is no error";
+
+    // "*.txt" accepted as it stands names no file: said, nothing written.
+    QTemporaryDir dir;
+    chosen << dir.filePath(QStringLiteral("*.txt"));
+    form.FileSaveBtnClick();
+    EXPECT_EQ(f.prompt.errors.value(0), QStringLiteral("Unable to create file: '%1'").arg(dir.filePath("*.txt")));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST(ServiceForms, EepromCellTypingShiftsDigitsInAndRedrawsTheAsciiView) {

@@ -1,0 +1,68 @@
+#pragma once
+// Every window of the program but the main one, each made with what it needs
+// and nothing connected: for the size checks and the window tour.
+#include "forms/about_form.h"
+#include "forms/compare_form.h"
+#include "forms/live_plot_form.h"
+#include "forms/log_form.h"
+#include "forms/service_forms.h"
+#include "forms/update_form.h"
+#include "forms/usb_select_form.h"
+#include "forms/version_form.h"
+#include "link/traffic_log.h"
+#include "session/live_status.h"
+#include "session/session_state.h"
+#include "session/unit_session.h"
+#include "tests/support/recording_link.h"
+#include "tests/support/scripted_prompt.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vm::test {
+
+struct Everything {
+    RecordingLink link;
+    UnitSession unit{link, nullptr};
+    ScriptedPrompt prompt;
+    ServiceContext context{unit, prompt, nullptr, {}};
+    UnitStats stats;
+    TrafficLog log;
+    LiveStatus live;
+};
+
+struct Window {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>(Everything&)> make;
+};
+
+inline std::unique_ptr<QWidget> Service(Everything& e, ServiceTool tool) {
+    return std::move(ServiceFormOf(tool)(e.context, nullptr).dialog);
+}
+
+inline const std::vector<Window>& Windows() {
+    static const std::vector<Window> windows{
+        {"Firmware", [](Everything& e) { return Service(e, ServiceTool::Firmware); }},
+        {"FIA firmware control", [](Everything& e) { return Service(e, ServiceTool::Fia); }},
+        {"System setup", [](Everything& e) { return Service(e, ServiceTool::SystemSetup); }},
+        {"Calibration", [](Everything& e) { return Service(e, ServiceTool::Calibration); }},
+        {"Ping test", [](Everything& e) { return Service(e, ServiceTool::PingTest); }},
+        {"Runtime error", [](Everything& e) { return Service(e, ServiceTool::RuntimeError); }},
+        {"EEPROM", [](Everything& e) { return Service(e, ServiceTool::Eeprom); }},
+        {"About", [](Everything& e) { return std::make_unique<TAboutForm>(e.stats); }},
+        {"Version", [](Everything&) { return std::make_unique<TVersionForm>(); }},
+        {"Update Voltmast", [](Everything& e) { return std::make_unique<TUpdateForm>(e.prompt); }},
+        {"USB", [](Everything&) { return std::make_unique<TUSB_SelectForm>(UsbSelectLink{}); }},
+        {"LogForm", [](Everything& e) { return std::make_unique<TLogForm>(e.log); }},
+        {"Live plot",
+         [](Everything& e) { return std::make_unique<TLivePlotForm>(e.live, e.prompt, QStringList{}); }},
+        {"Compare",
+         [](Everything&) {
+             return std::make_unique<TCompareForm>(QStringLiteral("unit.cfg"), QStringList{QStringLiteral("x")});
+         }},
+    };
+    return windows;
+}
+
+} // namespace vm::test
