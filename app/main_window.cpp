@@ -20,7 +20,9 @@
 #include "ui/activity_lamps.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
@@ -177,7 +179,19 @@ void TMainForm::RestorePlacement() {
     // A position left on a screen that is gone would hide the window.
     if (!QGuiApplication::screenAt(topLeft + QPoint(40, 10)))
         topLeft = QPoint(AppSettings::kDesignLeft, AppSettings::kDesignTop);
-    resize(settings_.width > 100 ? settings_.width : AppSettings::kDesignWidth, AppSettings::kDesignHeight);
+    int height = AppSettings::kDesignHeight;
+    // A window taller than its screen's free room hides its status bar (a
+    // 1366 x 768 laptop, 125 % scaling): keep the frame within that room.
+    const QScreen* screen = QGuiApplication::screenAt(topLeft + QPoint(40, 10));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        constexpr int kTitleBar = 32;
+        height = std::min(height, room.height() - kTitleBar);
+        if (topLeft.y() + height + kTitleBar > room.bottom() + 1)
+            topLeft.setY(std::max(room.top(), room.bottom() + 1 - height - kTitleBar));
+    }
+    resize(settings_.width > 100 ? settings_.width : AppSettings::kDesignWidth, height);
     move(topLeft);
     if (settings_.initMax) setWindowState(windowState() | Qt::WindowMaximized);
 }

@@ -2,6 +2,7 @@
 
 #include "config/config_store.h"
 #include "pages/diagnostic_table_view.h"
+#include "pages/main_pages.h"
 #include "session/config_workflow.h"
 #include "session/user_prompt.h"
 #include "session/window_title.h"
@@ -76,10 +77,8 @@ DiagnosticPage::DiagnosticPage(UnitSession& unit, const ConfigStore& store, User
 
 DiagnosticPage* DiagnosticPage::AddTo(QWidget& sheet, UnitSession& unit, const ConfigStore& store,
                                       UserPrompt& prompt) {
-    auto* layout = new QVBoxLayout(&sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new DiagnosticPage(unit, store, prompt, &sheet);
-    layout->addWidget(page);
+    auto* page = new DiagnosticPage(unit, store, prompt);
+    PlaceOnSheet(sheet, page);
     return page;
 }
 

@@ -18,15 +18,7 @@ void EditorPages::AddTo(std::size_t notebookIndex, QWidget& sheet) {
     const MainPageEntry& entry = kMainPages[notebookIndex];
     if (entry.kind != PageKind::Editor || !entry.make) return;
     EditorPage* page = entry.make(context_);
-    // Pages taller than the window scroll instead of squeezing their rows.
-    auto* scroll = new QScrollArea(&sheet);
-    scroll->setObjectName(QStringLiteral("%1Scroll").arg(page->objectName()));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(page);
-    auto* layout = new QVBoxLayout(&sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    PlaceOnSheet(sheet, page);
     connect(page, &EditorPage::edited, this, &EditorPages::edited);
     connect(page, &EditorPage::statusMessage, this, &EditorPages::statusMessage);
     connect(page, &EditorPage::readRequested, this, &EditorPages::readRequested);

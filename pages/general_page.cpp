@@ -1,5 +1,6 @@
 #include "pages/general_page.h"
 
+#include "pages/main_pages.h"
 #include "pages/output_pins.h"
 #include "ui/channel_button.h"
 #include "ui/windows_colour.h"
@@ -110,10 +111,8 @@ GeneralPage::GeneralPage(UnitSession& session, QWidget* parent)
 }
 
 GeneralPage* GeneralPage::AddTo(QWidget& sheet, UnitSession& session) {
-    auto* layout = new QVBoxLayout(&sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new GeneralPage(session, &sheet);
-    layout->addWidget(page);
+    auto* page = new GeneralPage(session);
+    PlaceOnSheet(sheet, page);
     return page;
 }
 

@@ -10,7 +10,9 @@
 #include "pages/start_button_page.h"
 #include "pages/virtual_inputs_page.h"
 
+#include <QScrollArea>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace vm {
@@ -43,6 +45,17 @@ int MainPageIndex(PageKind kind) {
     for (std::size_t i = 0; i < kMainPages.size(); ++i)
         if (kMainPages[i].kind == kind) return static_cast<int>(i);
     return -1;
+}
+
+void PlaceOnSheet(QWidget& sheet, QWidget* page) {
+    auto* scroll = new QScrollArea(&sheet);
+    scroll->setObjectName(QStringLiteral("%1Scroll").arg(page->objectName()));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    auto* layout = new QVBoxLayout(&sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
 }
 
 void AddMainPages(QTabWidget& notebook, const MainPageFiller& fill) {

@@ -39,6 +39,11 @@ int MainPageIndex(QStringView objectName);
 // Index of the first page of this kind, or -1.
 int MainPageIndex(PageKind kind);
 
+// Puts a page on its sheet in a scroll area: a page taller or wider than the
+// window scrolls instead of squeezing its rows or pushing the window off a
+// small screen.
+void PlaceOnSheet(QWidget& sheet, QWidget* page);
+
 // Fills the sheet of the page at this index (of kMainPages) with its content.
 using MainPageFiller = std::function<void(std::size_t index, QWidget& sheet)>;
 
