@@ -11,8 +11,8 @@
 #include "ui/qt_user_prompt.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
