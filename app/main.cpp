@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
@@ -75,16 +76,54 @@ void ShowSplash() {
     splash.hide();
 }
 
-int Run(ToolApplication& app) {
-    QCommandLineParser parser;
+const QCommandLineOption simOption(QStringLiteral("sim"), QStringLiteral("Start a simulated unit and connect to it."));
+const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("List a serial device node as a device."),
+                                    QStringLiteral("path"));
+const QCommandLineOption noSplashOption(QStringLiteral("no-splash"), QStringLiteral("Start without the splash window."));
+
+void NameApplication() {
+    QCoreApplication::setApplicationName(vm::kProgramTitle);
+    QCoreApplication::setApplicationVersion(QStringLiteral(VOLTMAST_VERSION));
+}
+
+void DescribeOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(vm::kProgramTitle);
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption simOption(QStringLiteral("sim"), QStringLiteral("Start a simulated unit and connect to it."));
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("List a serial device node as a device."),
-                                        QStringLiteral("path"));
-    const QCommandLineOption noSplashOption(QStringLiteral("no-splash"), QStringLiteral("Start without the splash window."));
     parser.addOptions({simOption, portOption, noSplashOption});
+}
+
+// --help and --version (as QCommandLineParser spells them) anywhere but as the
+// value of --port.
+bool AsksForHelpOrVersion(int argc, char* argv[]) {
+    static const QStringList kWords = {QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("-?"),
+                                       QStringLiteral("--help-all"), QStringLiteral("-v"),
+                                       QStringLiteral("--version")};
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--")) return false;
+        if (arg == QLatin1String("--port")) {
+            ++i;
+            continue;
+        }
+        if (kWords.contains(arg)) return true;
+    }
+    return false;
+}
+
+// Prints the help or the version and ends the program; a terminal is all it
+// needs, so a machine without a display can ask too.
+void PrintHelpOrVersion(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    NameApplication();
+    QCommandLineParser parser;
+    DescribeOptions(parser);
+    parser.process(app); // exits after printing, or after a usage error
+}
+
+int Run(ToolApplication& app) {
+    QCommandLineParser parser;
+    DescribeOptions(parser);
     parser.process(app);
 
     if (!parser.isSet(noSplashOption)) ShowSplash();
@@ -118,9 +157,9 @@ int Run(ToolApplication& app) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (AsksForHelpOrVersion(argc, argv)) PrintHelpOrVersion(argc, argv);
     ToolApplication app(argc, argv);
-    QApplication::setApplicationName(vm::kProgramTitle);
-    QApplication::setApplicationVersion(QStringLiteral(VOLTMAST_VERSION));
+    NameApplication();
     try {
         return Run(app);
     } catch (const std::exception& e) {

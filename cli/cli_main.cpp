@@ -171,6 +171,8 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return cli.exit(e);
     } catch (const CLI::ParseError& e) {
         if (const auto unknown = UnknownCommand(cli, argc, argv)) {
             std::cerr << "unknown command '" << *unknown << "' (see --help)" << std::endl;

@@ -414,7 +414,7 @@ ServiceRunner DeclareCalibration(CLI::App& sub) {
             for (int ch = 1; ch <= kCalibrationChannels; ++ch) {
                 const auto& c = cal.channel(ch);
                 const ChannelTexts t = TextsOf(c);
-                out << "channel " << ch << ": current " << Str(t.amps) << ", ratio " << c->ratio << ", ad "
+                out << "channel " << ch << ": current " << Str(t.amps) << ", ratio " << Str(t.ratio) << ", ad "
                     << Str(t.ad) << ", offset " << Str(t.offset) << std::endl;
             }
         } else if (*zero) {

@@ -2,6 +2,8 @@
 // Two configurations compared by what an upload would send: each value in
 // the file's canonical form (device units, box indexes), so "2,5" and "2.5"
 // are the same and only real differences are listed, in the file's order.
+// The lines show each value as the pages do, with its unit.
+#include "config/cfg_keys.h"
 #include "config/config_store.h"
 
 #include <QString>
@@ -12,8 +14,9 @@ namespace vm {
 struct ConfigDifference {
     QString section;
     QString key;
-    QString a; // "(missing)" when only the other side has the key
+    QString a; // as the file writes it; "(missing)" when only the other side has the key
     QString b;
+    cfg::Stem stem = cfg::kStemCount; // kStemCount: a key this program does not name
 };
 
 struct ConfigComparison {
@@ -24,7 +27,13 @@ struct ConfigComparison {
 
 ConfigComparison CompareConfigs(const ConfigStore& a, const ConfigStore& b);
 
-// "OUTPUT.MAX_CURRENT3: 125 -> 130"
+// A value as the file writes it, shown as its page shows it: tenths as
+// "29.9 A" or "1.5 s", an ON time of 0 as "CONT.", flash times in ms,
+// thresholds in V, refresh times in ms, CAN identifiers as "0x7FF". Codes,
+// indexes, names and flags stay as written.
+QString ShownValue(cfg::Stem stem, const QString& written);
+
+// "OUTPUT.MAX_CURRENT3: 29.9 A -> 39.9 A"
 QString DifferenceLine(const ConfigDifference& d);
 
 } // namespace vm

@@ -90,6 +90,10 @@ check "calibration set computes and stores the ratio" $?
 "$CLI" --port "$port" calibration zero >/dev/null 2>&1 && "$CLI" --port "$port" calibration use --offsets --ratios 2>/dev/null |
     grep -qx 'flags 6 (offsets used, ratios used)'
 check "calibration zero and use" $?
+# A ratio below 1000, as a unit may hold one: four digits, as the window shows it.
+"$CLI" --port "$port" send 1 66 3 0x03 0x20 >/dev/null 2>&1
+"$CLI" --port "$port" calibration show 2>/dev/null | grep -q '^channel 3: .*, ratio 0800, '
+check "calibration show pads a ratio of 800 to 0800" $?
 
 # Lost and changed echoes each count against the run; every wait is the 1000 ms answer limit at most.
 start_sim "$tmp/sim5" --no-pacing --ping-drop-every 2

@@ -60,3 +60,73 @@ TEST(ConfigDiff, AValueThatCannotBeWrittenIsAnError) {
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QLatin1String("fast"))) << r.error.toStdString();
 }
+
+// Each value as its page shows it, with the unit of its edit.
+TEST(ConfigDiff, ValuesShowAsThePagesShowThem) {
+    const struct {
+        cfg::Stem stem;
+        const char* written;
+        const char* shown;
+    } cases[] = {
+        {cfg::kOutputMaxCurrent, "299", "29.9 A"},
+        {cfg::kOutputLowCurrent, "5", "0.5 A"},
+        {cfg::kOutputDelay, "15", "1.5 s"},
+        {cfg::kOutputPeakTime, "100", "10.0 s"},
+        {cfg::kOutputLowCurrentTime, "0", "0.0 s"},
+        {cfg::kOutputOnTime, "0", "CONT."},
+        {cfg::kOutputOnTime, "255", "25.5 s"},
+        {cfg::kVirtualDelay3, "7", "0.7 s"},
+        {cfg::kFlashTime, "5", "500 ms"},
+        {cfg::kFlashDuration, "250", "25000 ms"},
+        {cfg::kLowTrig, "11.5", "11.5 V"},
+        {cfg::kUpperTrig, "---", "---"},
+        {cfg::kUpperTrig, "", ""},
+        {cfg::kExport4Refresh, "20", "20 ms"},
+        {cfg::kExport1Id, "26", "0x01A"},
+        {cfg::kRuleIdOn, "2047", "0x7FF"},
+        {cfg::kExport2Id, "-1", "0xFFFFFFFF"},
+        // Codes, indexes, flags and names stay as the file writes them.
+        {cfg::kOutputTrigger, "192", "192"},
+        {cfg::kInputMode, "1", "1"},
+        {cfg::kOutputName, "299", "299"},
+        {cfg::kRuleMultiplicator, "0.5", "0.5"},
+        {cfg::kStemCount, "299", "299"},
+        // A value that is no number is never given a unit.
+        {cfg::kOutputMaxCurrent, "x", "x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownValue(c.stem, QString::fromLatin1(c.written)).toStdString(), c.shown)
+            << cfg::KeyName(c.stem < cfg::kStemCount ? c.stem : cfg::kInputName, 1).toStdString() << " "
+            << c.written;
+}
+
+TEST(ConfigDiff, LinesShowUnitsOnBothSides) {
+    const struct {
+        std::function<void(ConfigStore&, bool)> set; // false: side A, true: side B
+        const char* line;
+    } cases[] = {
+        {[](ConfigStore& s, bool b) { auto o = s.output(3); o.maxCurrent = b ? "39.9" : "29.9"; s.setOutput(3, o); },
+         "OUTPUT.MAX_CURRENT3: 29.9 A -> 39.9 A"},
+        {[](ConfigStore& s, bool b) { auto o = s.output(22); o.onTime = b ? "2.5" : "CONT."; s.setOutput(22, o); },
+         "OUTPUT.ON_TIME22: CONT. -> 2.5 s"},
+        {[](ConfigStore& s, bool b) { auto o = s.output(2); o.delay = b ? "1,5" : "0"; s.setOutput(2, o); },
+         "OUTPUT.DELAY2: 0.0 s -> 1.5 s"},
+        {[](ConfigStore& s, bool b) { auto l = s.lowBattery(); l.lowThreshold = b ? "12.0" : "11.5"; s.setLowBattery(l); },
+         "LOW_BATTERY.LOW_TRIG: 11.5 V -> 12.0 V"},
+        {[](ConfigStore& s, bool b) { auto e = s.canExport(3); e.refresh = b ? "250" : "100"; s.setCanExport(3, e); },
+         "CAN_EXPORT_3.REFRESS_TIME: 100 ms -> 250 ms"},
+        {[](ConfigStore& s, bool b) { auto e = s.canExport(1); e.id = b ? "7ff" : "1A"; s.setCanExport(1, e); },
+         "CAN_EXPORT_1.CAN_ID_1: 0x01A -> 0x7FF"},
+        {[](ConfigStore& s, bool b) { auto i = s.input(2); i.mode = b ? 1 : 0; s.setInput(2, i); },
+         "INPUT.MODE2: 0 -> 1"},
+    };
+    for (const auto& c : cases) {
+        ConfigStore a, b;
+        c.set(a, false);
+        c.set(b, true);
+        const ConfigComparison r = CompareConfigs(a, b);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(r.differences.size(), 1u) << c.line;
+        EXPECT_EQ(DifferenceLine(r.differences[0]).toStdString(), c.line);
+    }
+}
