@@ -9,6 +9,7 @@
 #include "link/usb_thread.h"
 #include "simport/sim_device.h"
 #include "ui/qt_user_prompt.h"
+#include "pages/main_pages.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -18,7 +19,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTextStream>
 #include <QTimer>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -79,6 +82,8 @@ void ShowSplash() {
 const QCommandLineOption simOption(QStringLiteral("sim"), QStringLiteral("Start a simulated unit and connect to it."));
 const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("List a serial device node as a device."),
                                     QStringLiteral("path"));
+const QCommandLineOption listPagesOption(QStringLiteral("list-pages"),
+                                         QStringLiteral("Print the captions of the main window's pages, in order."));
 const QCommandLineOption noSplashOption(QStringLiteral("no-splash"), QStringLiteral("Start without the splash window."));
 
 void NameApplication() {
@@ -90,15 +95,15 @@ void DescribeOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(vm::kProgramTitle);
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions({simOption, portOption, noSplashOption});
+    parser.addOptions({simOption, portOption, noSplashOption, listPagesOption});
 }
 
-// --help and --version (as QCommandLineParser spells them) anywhere but as the
-// value of --port.
+// --help, --version (as QCommandLineParser spells them) and --list-pages
+// anywhere but as the value of --port.
 bool AsksForHelpOrVersion(int argc, char* argv[]) {
     static const QStringList kWords = {QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("-?"),
                                        QStringLiteral("--help-all"), QStringLiteral("-v"),
-                                       QStringLiteral("--version")};
+                                       QStringLiteral("--version"), QStringLiteral("--list-pages")};
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--")) return false;
@@ -111,14 +116,20 @@ bool AsksForHelpOrVersion(int argc, char* argv[]) {
     return false;
 }
 
-// Prints the help or the version and ends the program; a terminal is all it
-// needs, so a machine without a display can ask too.
+// Prints the help, the version or the page captions and ends the program; a
+// terminal is all it needs, so a machine without a display can ask too.
 void PrintHelpOrVersion(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     NameApplication();
     QCommandLineParser parser;
     DescribeOptions(parser);
     parser.process(app); // exits after printing, or after a usage error
+    if (parser.isSet(listPagesOption)) {
+        QTextStream out(stdout);
+        for (const vm::MainPageEntry& page : vm::kMainPages)
+            out << page.caption << '\n';
+    }
+    std::exit(0);
 }
 
 int Run(ToolApplication& app) {

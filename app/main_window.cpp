@@ -180,8 +180,10 @@ void TMainForm::RestorePlacement() {
     if (!QGuiApplication::screenAt(topLeft + QPoint(40, 10)))
         topLeft = QPoint(AppSettings::kDesignLeft, AppSettings::kDesignTop);
     int height = AppSettings::kDesignHeight;
-    // A window taller than its screen's free room hides its status bar (a
-    // 1366 x 768 laptop, 125 % scaling): keep the frame within that room.
+    const int width = settings_.width > 100 ? settings_.width : AppSettings::kDesignWidth;
+    // A window beyond its screen's free room hides its status bar or its right
+    // side (a 1366 x 768 laptop at 125 %): it is moved, and made shorter only
+    // when the room is lower than the window.
     const QScreen* screen = QGuiApplication::screenAt(topLeft + QPoint(40, 10));
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (screen) {
@@ -190,8 +192,9 @@ void TMainForm::RestorePlacement() {
         height = std::min(height, room.height() - kTitleBar);
         if (topLeft.y() + height + kTitleBar > room.bottom() + 1)
             topLeft.setY(std::max(room.top(), room.bottom() + 1 - height - kTitleBar));
+        if (topLeft.x() + width > room.right() + 1) topLeft.setX(std::max(room.left(), room.right() + 1 - width));
     }
-    resize(settings_.width > 100 ? settings_.width : AppSettings::kDesignWidth, height);
+    resize(width, height);
     move(topLeft);
     if (settings_.initMax) setWindowState(windowState() | Qt::WindowMaximized);
 }

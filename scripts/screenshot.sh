@@ -16,18 +16,18 @@ if [ -z "$bin" ]; then
 fi
 out=${2:-"$here/docs/main_window.png"}
 page=${3:-General}
-# The notebook's tabs in their order; the page is reached by Ctrl+Tab presses.
-tabs="General|Diagnostic|Inputs|CAN Inputs|Virtual Inputs|CAN Export|Outputs|Flash|Low Battery|Start Button|Low Current"
+if [ -z "$bin" ] || [ ! -x "$bin" ]; then
+    echo "voltmast-tool not found; pass its path as the first argument" >&2
+    exit 1
+fi
+# The notebook's tabs in their order, from the program; the page is reached by Ctrl+Tab presses.
+tabs=$("$bin" --list-pages | paste -sd'|')
 steps=$(printf '%s\n' "$tabs" | tr '|' '\n' | grep -n -x -F -- "$page" | cut -d: -f1)
 if [ -z "$steps" ]; then
     echo "no page \"$page\"; one of: $tabs" >&2
     exit 1
 fi
 steps=$((steps - 1))
-if [ -z "$bin" ] || [ ! -x "$bin" ]; then
-    echo "voltmast-tool not found; pass its path as the first argument" >&2
-    exit 1
-fi
 needed="xvfb-run import"
 [ "$steps" -gt 0 ] && needed="$needed xdotool"
 for tool in $needed; do

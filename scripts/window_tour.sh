@@ -11,7 +11,7 @@ out=${2:-"$here/build/window-tour"}
 tour="$build/tests/forms/window_tour"
 [ -x "$tour" ] || { echo "$tour not found; build it first" >&2; exit 1; }
 screen=${VOLTMAST_SCREEN:-1366x768}
-pages="General|Diagnostic|Inputs|CAN Inputs|Virtual Inputs|CAN Export|Outputs|Flash|Low Battery|Start Button|Low Current"
+pages=$("$build/app/voltmast-tool" --list-pages | paste -sd'|')
 for scale in 1 1.25; do
     dir="$out/scale-$scale"
     mkdir -p "$dir"

@@ -21,6 +21,7 @@ tool --version|^Voltmast Tool [0-9][0-9.]*$|TOOL|--version
 tool -v|^Voltmast Tool [0-9][0-9.]*$|TOOL|-v
 tool --help|--no-splash|TOOL|--help
 tool --help after other options|--port <path>|TOOL|--sim --port /dev/null --help
+tool --list-pages|^Low Current$|TOOL|--list-pages
 ROWS
 
 # A usage error still says what, without a display, and starts nothing.
