@@ -61,9 +61,19 @@ void PackOutput(const ConfigStore& s, int ch, Buffer& b) {
     b[26] = CapByte(OutputOnTime(s, ch));
 }
 
-void PackCanRule(const ConfigStore& s, int k, Buffer& b) {
+// A value beyond its type's 16 bits would reach the unit as another one.
+QString PackCanRule(const ConfigStore& s, int k, Buffer& b) {
     const auto r = s.canRule(k);
     const CanInputRule rule = DecodeCanRule(r);
+    const bool isSigned = rule.dataType == 1;
+    for (const auto& [what, value] : {std::pair{"ON", rule.onValue}, std::pair{"OFF", rule.offValue}})
+        if (!CanValueFits(value, isSigned))
+            return QStringLiteral("CAN input %1: the %2 value %3 does not fit the 16 bits of %4 rule (%5)")
+                .arg(k + 1)
+                .arg(QLatin1String(what))
+                .arg(value)
+                .arg(isSigned ? QStringLiteral("a signed") : QStringLiteral("an unsigned"))
+                .arg(isSigned ? QStringLiteral("-32768..32767") : QStringLiteral("0..65535"));
     b[4] = static_cast<std::uint8_t>(k);
     b[5] = rule.enabled;
     PutLe16(b, 6, static_cast<std::uint16_t>(rule.onId));
@@ -84,6 +94,7 @@ void PackCanRule(const ConfigStore& s, int k, Buffer& b) {
     EncodeName(rule.dimension, &b[39], kDimensionChars);
     std::copy_n(r.begin() + 55, 4, b.begin() + 44); // the float as stored, little-endian
     b[48] = static_cast<std::uint8_t>(rule.offset);
+    return {};
 }
 
 void PackVirtualInput(const ConfigStore& s, int k, Buffer& b) {
@@ -198,7 +209,7 @@ PackedBlock PackConfigBlock(const ConfigStore& s, std::uint8_t cmd, int index) {
         PutCheckedChannels(b, 5, kStartButtonSlots, s.startButton().list);
         break;
     case msg::CAN_RULE_WRITE:
-        if ((indexOk = IndexIn(index, 0, kCanRuleCount))) PackCanRule(s, index, b);
+        if ((indexOk = IndexIn(index, 0, kCanRuleCount))) result.error = PackCanRule(s, index, b);
         break;
     case msg::CAN_SETTINGS_WRITE:
         b[4] = s.canSettings().enable ? 1 : 0;

@@ -49,6 +49,8 @@ constexpr Range kByte{0, 255};
 constexpr Range kWord{0, 65535};
 constexpr Range kInt32{INT32_MIN, INT32_MAX}; // record fields; also any boolean
 constexpr Range kId16{-32768, 65535};         // 16 bits, written signed or unsigned
+// What a rule value may be in its type (CanValueFits).
+constexpr Range CanValueRange(bool isSigned) { return {isSigned ? kCanSignedMin : 0, kCanValueMax}; }
 constexpr Range kCount{0, INT32_MAX};
 // The ON timer edit lets 25.9 s through; the upload sends at most 25.5 s.
 constexpr Range kOnTimeTenths{0, 259};
@@ -106,6 +108,16 @@ public:
     int errorLine() const { return errorLine_; }
     const QString& error() const { return error_; }
     QStringList missingKeys() const { return cfg::DescribeSlots(missing_); }
+    // What was read but not kept as the file says, as "12: KEY: what".
+    const QStringList& warnings() const { return warnings_; }
+
+    // Notes a key whose value is taken otherwise than written.
+    void Warn(cfg::Stem stem, int n, const QString& what) {
+        if (!text_) return;
+        const CfgValue* v = text_->At(cfg::Slot(stem, n));
+        const QString where = v ? QStringLiteral("%1: ").arg(v->line) : QStringLiteral(" ");
+        warnings_ << where + cfg::KeyName(stem, n) + QStringLiteral(": ") + what;
+    }
 
     std::optional<qint64> Int(cfg::Stem stem, int n, qint64 def, Range range) {
         const CfgValue* v = Value(stem, n);
@@ -183,12 +195,23 @@ public:
     }
 
     // Check states of a list of outputs, as far as the file's count says.
-    void Checks(cfg::Stem countStem, cfg::Stem selectedStem, std::vector<CheckListEntry>& list) {
+    // Checks past what the unit's list holds are left unchecked and named, so
+    // the page, an upload and a later save all have the same ones.
+    void Checks(cfg::Stem countStem, cfg::Stem selectedStem, std::vector<CheckListEntry>& list, int limit,
+                const QString& listName) {
         const qint64 count = std::min<qint64>(
             {Int(countStem, 0, 0, kCount).value_or(0), kCheckListMax, static_cast<qint64>(list.size())});
-        for (int i = 0; i < count; ++i)
-            if (const std::optional<bool> checked = Bool(selectedStem, i))
-                list[static_cast<std::size_t>(i)].checked = *checked;
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            const std::optional<bool> checked = Bool(selectedStem, i);
+            if (!checked) continue;
+            CheckListEntry& entry = list[static_cast<std::size_t>(i)];
+            entry.checked = *checked && kept < limit;
+            if (entry.checked) ++kept;
+            else if (*checked)
+                Warn(selectedStem, i,
+                     QStringLiteral("\"%1\" dropped: the %2 list holds %3 outputs").arg(entry.text, listName).arg(limit));
+        }
     }
 
 private:
@@ -240,6 +263,7 @@ private:
 
     const CfgText* text_;
     std::vector<bool> missing_; // by slot
+    QStringList warnings_;
     bool anyFound_ = false;
     int errorLine_ = 0;
     QString error_;
@@ -318,13 +342,14 @@ void LoadLowBatteryAndStartButton(ConfigStore& s, Reader& r) {
         LowBatteryControls lb = s.lowBattery();
         Put(r.Threshold(cfg::kLowTrig), [&](const QString& v) { lb.lowThreshold = v; });
         Put(r.Threshold(cfg::kUpperTrig), [&](const QString& v) { lb.upperThreshold = v; });
-        r.Checks(cfg::kLowListCount, cfg::kLowListSelected, lb.list);
+        r.Checks(cfg::kLowListCount, cfg::kLowListSelected, lb.list, kLowBatterySlots, QStringLiteral("low battery"));
         s.setLowBattery(lb);
     }
     if (r.Section(cfg::kStartTriggerIndex)) {
         StartButtonControls sb = s.startButton();
         Put(r.Index(cfg::kStartTriggerIndex, 0, kTriggerSourceCount), [&](int v) { sb.trigger = v; });
-        r.Checks(cfg::kStartListCount, cfg::kStartListSelected, sb.list);
+        r.Checks(cfg::kStartListCount, cfg::kStartListSelected, sb.list, kStartButtonSlots,
+                 QStringLiteral("start button"));
         s.setStartButton(sb);
     }
 }
@@ -345,8 +370,12 @@ void LoadCanRules(ConfigStore& s, Reader& r) {
         int32(kRuleIdOff, n, rule.offId);
         int32(kRuleOperatorOn, n, rule.onOperator);
         int32(kRuleOperatorOff, n, rule.offOperator);
-        int32(kRuleValueOn, n, rule.onValue);
-        int32(kRuleValueOff, n, rule.offValue);
+        // Either type's 16 bits; the type, read below, decides the form kept.
+        const auto value = [&r, n](Stem stem, std::int32_t& field) {
+            Put(r.Int(stem, n, 0, kId16), [&](qint64 v) { field = static_cast<std::int32_t>(v); });
+        };
+        value(kRuleValueOn, rule.onValue);
+        value(kRuleValueOff, rule.offValue);
         byte(kRuleHighOnPos, n, rule.onHighPos, 255);
         byte(kRuleLowOnPos, n, rule.onLowPos, 255);
         byte(kRuleHighOffPos, n, rule.offHighPos, 255);
@@ -362,6 +391,14 @@ void LoadCanRules(ConfigStore& s, Reader& r) {
             [&](const QString& v) { rule.dimension = v; });
         Put(r.Float(kRuleMultiplicator, n, 1.0f), [&](float v) { rule.multiplicator = v; });
         Put(r.Offset(kRuleOffset, n), [&](std::int8_t v) { rule.offset = v; });
+        // An unsigned rule holds a negative as the same 16 bits the unit gets.
+        for (const auto& [stem, field] : {std::pair{kRuleValueOn, &rule.onValue}, std::pair{kRuleValueOff, &rule.offValue}}) {
+            if (rule.dataType == 1 || *field >= 0) continue;
+            r.Warn(stem, n, QStringLiteral("%1 is kept as %2, as an unsigned rule reads its 16 bits")
+                                .arg(*field)
+                                .arg(*field + 65536));
+            *field += 65536;
+        }
         SetCanRuleRecord(s, n - 1, rule);
         Put(name, [&](const QString& v) { s.setCanInputNameText(n, v); }); // the record has it already
     }
@@ -552,11 +589,16 @@ public:
             Fail(stem, n, QStringLiteral("%1 is beyond its list (0 to %2)").arg(index).arg(entries - 1));
         Int(stem, n, index == kNoSelection ? none : index);
     }
-    void Checks(cfg::Stem countStem, cfg::Stem selectedStem, const std::vector<CheckListEntry>& list) {
+    // The checks an upload sends: the first `limit` in list order.
+    void Checks(cfg::Stem countStem, cfg::Stem selectedStem, const std::vector<CheckListEntry>& list, int limit) {
         const int count = std::min(static_cast<int>(list.size()), kCheckListMax);
         Int(countStem, 0, count);
-        for (int i = 0; i < count; ++i)
-            Bool(selectedStem, i, list[static_cast<std::size_t>(i)].checked);
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            const bool on = list[static_cast<std::size_t>(i)].checked && kept < limit;
+            if (on) ++kept;
+            Bool(selectedStem, i, on);
+        }
     }
 
     void Fail(cfg::Stem stem, int n, const QString& why) {
@@ -633,11 +675,11 @@ void SaveLowBatteryAndStartButton(const ConfigStore& s, Writer& w) {
         if (!IsThresholdText(text, &why)) w.Fail(stem, 0, why);
         w.Text(stem, 0, text);
     }
-    w.Checks(kLowListCount, kLowListSelected, s.lowBattery().list);
+    w.Checks(kLowListCount, kLowListSelected, s.lowBattery().list, kLowBatterySlots);
 
     w.Section(kStartTriggerIndex);
     w.Index(kStartTriggerIndex, 0, s.startButton().trigger, kTriggerSourceCount);
-    w.Checks(kStartListCount, kStartListSelected, s.startButton().list);
+    w.Checks(kStartListCount, kStartListSelected, s.startButton().list, kStartButtonSlots);
 }
 
 void SaveCanRules(const ConfigStore& s, Writer& w) {
@@ -650,8 +692,8 @@ void SaveCanRules(const ConfigStore& s, Writer& w) {
         w.Int(kRuleIdOff, n, rule.offId);
         w.Int(kRuleOperatorOn, n, rule.onOperator);
         w.Int(kRuleOperatorOff, n, rule.offOperator);
-        w.Int(kRuleValueOn, n, rule.onValue);
-        w.Int(kRuleValueOff, n, rule.offValue);
+        w.Int(kRuleValueOn, n, rule.onValue, CanValueRange(rule.dataType == 1));
+        w.Int(kRuleValueOff, n, rule.offValue, CanValueRange(rule.dataType == 1));
         w.Int(kRuleHighOnPos, n, rule.onHighPos);
         w.Int(kRuleLowOnPos, n, rule.onLowPos);
         w.Int(kRuleHighOffPos, n, rule.offHighPos);
@@ -790,6 +832,8 @@ ConfigFileReport ParseConfigText(ConfigStore& into, QByteArrayView bytes, const 
     report.ok = true;
     report.exitCode = 0;
     report.missingKeys = reader.missingKeys();
+    for (const QString& warning : reader.warnings())
+        report.warnings << displayName + QLatin1Char(':') + warning;
     return report;
 }
 

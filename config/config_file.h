@@ -28,6 +28,10 @@ struct ConfigFileReport {
     // Keys the accepted file lacks, once each, as "[OUTPUT] PEAK_TIME3";
     // their values are the defaults.
     QStringList missingKeys;
+    // Values the accepted file has that are kept otherwise than written
+    // (checks past what a list holds, ...), one line each naming file, line
+    // and key: "unit.cfg:57: LOW_LIST_SELECTED20: ...".
+    QStringList warnings;
     int exitCode = 2; // 0 accepted, 2 refused
 };
 

@@ -33,6 +33,14 @@ struct CanInputRule {
     bool operator==(const CanInputRule&) const = default;
 };
 
+// A rule value travels in 16 bits. A signed rule holds typed negatives and the
+// unit's own 0..65535 (read as two's complement); an unsigned one 0..65535.
+constexpr long long kCanValueMax = 65535;
+constexpr long long kCanSignedMin = -32768;
+constexpr bool CanValueFits(long long value, bool isSigned) {
+    return value >= (isSigned ? kCanSignedMin : 0) && value <= kCanValueMax;
+}
+
 struct VirtualInputDef {
     std::uint8_t delay[3] = {0, 0, 0}; // tenths of a second
     std::uint8_t term[3] = {0, 0, 0};  // term list index: 0 "Not Used", 1 "+30", ...

@@ -72,14 +72,17 @@ QWidget* CanExportPage::buildHead(int n, QWidget* parent) {
     row->addWidget(Label(QStringLiteral("CAN ID"), head));
     row->addWidget(Label(QStringLiteral("0x"), head));
     row->addWidget(s.id);
+    s.idHint = IdHint(head, QStringLiteral("LabelCanIdHintExport%1").arg(n));
+    row->addWidget(s.idHint);
     row->addWidget(Label(QStringLiteral("Refresh"), head));
     row->addWidget(s.refresh);
     row->addWidget(Label(QStringLiteral("msec"), head));
     row->addStretch();
 
     BindCheck(s.enable, [this, n](bool on) { writeExport(n, [&](CanExportControls& e) { e.enable = on; }); });
-    // Only identifiers the unit can send get in (11 bits, three digits).
+    // Three hexadecimal digits; past 11 bits the hint says so.
     BindRule(s.id, 3, &rules::AcceptsCanId, &UpperHex, [this, n](const QString& text) {
+        ShowIdHint(sheets_[static_cast<std::size_t>(n - 1)].idHint, text);
         if (text.isEmpty()) return;
         writeExport(n, [&](CanExportControls& e) { e.id = text; });
     });
@@ -196,6 +199,7 @@ void CanExportPage::showExport(int n) {
     const Sheet& s = sheets_[static_cast<std::size_t>(n - 1)];
     ShowCheck(s.enable, e.enable);
     ShowText(s.id, e.id);
+    ShowIdHint(s.idHint, e.id);
     ShowText(s.refresh, e.refresh);
     for (std::size_t i = 0; i < s.boxes.size(); ++i)
         ShowIndex(s.boxes[i], i < e.boxes.size() ? e.boxes[i] : kNoSelection);

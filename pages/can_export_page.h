@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QTabWidget;
 
@@ -27,6 +28,7 @@ private:
     struct Sheet {
         QCheckBox* enable = nullptr;
         QLineEdit* id = nullptr;
+        QLabel* idHint = nullptr;
         QLineEdit* refresh = nullptr;
         std::vector<QComboBox*> boxes;
     };

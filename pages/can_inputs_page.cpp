@@ -28,15 +28,16 @@ namespace {
 struct RowNames {
     const char* caption;
     const char* id;
+    const char* idHint;
     const char* op;
     const char* value;
     const char* dimension;
     const char* picker;
 };
 const RowNames kRows[2] = {
-    {"ON", "EditCAN_ID_ON_1", "ComboBoxCAN_OperatorON", "EditValueCAN_ON_1", "LabelCanInDimension1",
+    {"ON", "EditCAN_ID_ON_1", "LabelCanIdHintON", "ComboBoxCAN_OperatorON", "EditValueCAN_ON_1", "LabelCanInDimension1",
      "ImageCan_1_ON"},
-    {"OFF", "EditCAN_ID_OFF_1", "ComboBoxCAN_OperatorOFF", "EditValueCAN_OFF_1", "LabelCanInDimension2",
+    {"OFF", "EditCAN_ID_OFF_1", "LabelCanIdHintOFF", "ComboBoxCAN_OperatorOFF", "EditValueCAN_OFF_1", "LabelCanInDimension2",
      "ImageCan_1_OFF"},
 };
 const char* const kOperatorTexts[] = {"=", ">", "<", "&", "!&", "not"};
@@ -96,7 +97,11 @@ QWidget* CanInputsPage::buildGeneral() {
         grid->addWidget(Label("0x", page), r + 1, 1);
         auto* id = Named(new QLineEdit(page), kRows[r].id);
         id->setFixedWidth(50);
-        grid->addWidget(id, r + 1, 2);
+        auto* idCell = new QHBoxLayout;
+        idCell->addWidget(id);
+        idHints_[r] = IdHint(page, QString::fromLatin1(kRows[r].idHint));
+        idCell->addWidget(idHints_[r]);
+        grid->addLayout(idCell, r + 1, 2);
         auto* op = Named(new QComboBox(page), kRows[r].op);
         for (const char* text : kOperatorTexts)
             op->addItem(QString::fromLatin1(text));
@@ -106,6 +111,10 @@ QWidget* CanInputsPage::buildGeneral() {
         value->setFixedWidth(70);
         grid->addWidget(value, r + 1, 4);
         dimensionLabels_[r] = Named(new QLabel(page), kRows[r].dimension);
+        // Room for the longest dimension from the start, so setting one does
+        // not widen the group.
+        dimensionLabels_[r]->setMinimumWidth(
+            dimensionLabels_[r]->fontMetrics().horizontalAdvance(QString(kDimensionChars, QLatin1Char('W'))));
         grid->addWidget(dimensionLabels_[r], r + 1, 5);
         pickers_[r] = Named(new ByteSelector(page), kRows[r].picker);
         grid->addWidget(pickers_[r], r + 1, 6);
@@ -114,8 +123,9 @@ QWidget* CanInputsPage::buildGeneral() {
         values_[r] = value;
 
         const bool on = r == 0;
-        // Only identifiers the unit can match get in (11 bits, three digits).
-        BindRule(id, 3, &rules::AcceptsCanId, &UpperHex, [this, on](const QString& text) {
+        // Three hexadecimal digits; past 11 bits the hint says so.
+        BindRule(id, 3, &rules::AcceptsCanId, &UpperHex, [this, on, r](const QString& text) {
+            ShowIdHint(idHints_[r], text);
             const std::optional<long long> value = ParseHexId(text);
             if (!value) return;
             writeRule([&](CanInputRule& rule) {
@@ -123,21 +133,26 @@ QWidget* CanInputsPage::buildGeneral() {
             });
         });
         // Leaving an emptied or half-typed edit shows what the rule holds.
-        connect(id, &QLineEdit::editingFinished, this, [this, on, id] {
-            if (selected() < 0) return;
+        ShowStoredOnLeave(id, [this, on, id, r] {
+            if (selected() < 0) return id->text();
             const CanInputRule rule = CanRuleRecord(store(), selected());
-            ShowText(id, HexIdText(static_cast<unsigned>(on ? rule.onId : rule.offId)));
+            const QString text = HexIdText(static_cast<unsigned>(on ? rule.onId : rule.offId));
+            ShowIdHint(idHints_[r], text);
+            return text;
         });
-        connect(value, &QLineEdit::editingFinished, this, [this, on, value] {
-            if (selected() < 0) return;
+        ShowStoredOnLeave(value, [this, on, value] {
+            if (selected() < 0) return value->text();
             const CanInputRule rule = CanRuleRecord(store(), selected());
-            ShowText(value, rules::CanValueText(on ? rule.onValue : rule.offValue, rule.dataType == 1));
+            return rules::CanValueText(on ? rule.onValue : rule.offValue, rule.dataType == 1);
         });
         connect(pickers_[r], &ByteSelector::cellClicked, this, [this, on](int cell) { pickByte(on, cell); });
         BindIndex(op, [this, on](int index) {
             writeRule([&](CanInputRule& rule) { (on ? rule.onOperator : rule.offOperator) = index; });
         });
-        BindRule(value, 5, &rules::AcceptsSignedDigits, nullptr, [this, on, value](const QString& text) {
+        const auto acceptsValue = [this](QStringView text, QString* why) {
+            return rules::AcceptsCanValue(text, selectedIsSigned(), why);
+        };
+        BindRule(value, rules::kCanValueChars, acceptsValue, nullptr, [this, on, value](const QString& text) {
             const int index = selected();
             if (index < 0) return;
             const bool isSigned = CanRuleRecord(store(), index).dataType == 1;
@@ -206,10 +221,11 @@ QWidget* CanInputsPage::buildParameter() {
                      rule.rowValue = static_cast<std::uint8_t>(rules::WholePart(text));
                  });
              });
-    connect(RadioButton_Unsigned, &QRadioButton::clicked, this,
-            [this] { writeRule([](CanInputRule& rule) { rule.dataType = 0; }); });
-    connect(RadioButton_Signed, &QRadioButton::clicked, this,
-            [this] { writeRule([](CanInputRule& rule) { rule.dataType = 1; }); });
+    // Blank or half-typed, leaving shows what the rule holds.
+    ShowStoredOnLeave(EditValueCAN_IN_RowByteIndex, [this] { return storedText(EditValueCAN_IN_RowByteIndex); });
+    ShowStoredOnLeave(EditValueCAN_IN_RowByteValue, [this] { return storedText(EditValueCAN_IN_RowByteValue); });
+    connect(RadioButton_Unsigned, &QRadioButton::clicked, this, [this] { setDataType(0); });
+    connect(RadioButton_Signed, &QRadioButton::clicked, this, [this] { setDataType(1); });
     BindText(EditValueCAN_IN_Dimension, kDimensionChars, [this](const QString& text) {
         writeRule([&](CanInputRule& rule) { rule.dimension = text; });
         for (QLabel* label : dimensionLabels_)
@@ -248,6 +264,9 @@ QWidget* CanInputsPage::buildAnalyse() {
                  if (!value) return;
                  writeRule([&](CanInputRule& rule) { rule.offset = static_cast<std::int8_t>(*value); });
              });
+    // Leaving shows what is stored: "-3.7" becomes the -3 the rule holds.
+    ShowStoredOnLeave(EditValueCAN_IN_Multiplicator, [this] { return storedText(EditValueCAN_IN_Multiplicator); });
+    ShowStoredOnLeave(EditValueCAN_IN_Offset, [this] { return storedText(EditValueCAN_IN_Offset); });
     return page;
 }
 
@@ -302,6 +321,35 @@ template <class Set> void CanInputsPage::writeRule(Set set) {
     SetCanRuleRecord(store(), index, rule);
 }
 
+bool CanInputsPage::selectedIsSigned() const {
+    const int index = selected();
+    return index >= 0 && CanRuleRecord(context_.store, index).dataType == 1;
+}
+
+QString CanInputsPage::storedText(const QLineEdit* edit) const {
+    const int index = selected();
+    if (index < 0) return edit->text();
+    const CanInputRule rule = CanRuleRecord(context_.store, index);
+    if (edit == EditValueCAN_IN_RowByteIndex) return QString::number(rule.rowByte);
+    if (edit == EditValueCAN_IN_RowByteValue) return QString::number(rule.rowValue);
+    if (edit == EditValueCAN_IN_Multiplicator)
+        return QString::asprintf("%3.6f", static_cast<double>(rule.multiplicator));
+    if (edit == EditValueCAN_IN_Offset) return QString::number(rule.offset);
+    return edit->text();
+}
+
+void CanInputsPage::setDataType(std::uint8_t type) {
+    // The values keep their 16 bits and show as the new type reads them.
+    writeRule([type](CanInputRule& rule) {
+        rule.dataType = type;
+        rule.onValue = static_cast<std::int32_t>(rules::CanValueForType(rule.onValue, type == 1));
+        rule.offValue = static_cast<std::int32_t>(rules::CanValueForType(rule.offValue, type == 1));
+    });
+    const CanInputRule rule = CanRuleRecord(store(), selected());
+    ShowText(values_[0], rules::CanValueText(rule.onValue, type == 1));
+    ShowText(values_[1], rules::CanValueText(rule.offValue, type == 1));
+}
+
 void CanInputsPage::ListBoxCAN_INPUTClick() {
     const int index = selected();
     if (index < 0) return;
@@ -313,6 +361,7 @@ void CanInputsPage::ListBoxCAN_INPUTClick() {
     const std::int32_t values[2] = {rule.onValue, rule.offValue};
     for (int r = 0; r < 2; ++r) {
         ShowText(ids_[r], HexIdText(static_cast<unsigned>(ids[r])));
+        ShowIdHint(idHints_[r], ids_[r]->text());
         ShowIndex(operators_[r], ops[r]);
         ShowText(values_[r], rules::CanValueText(values[r], isSigned));
         dimensionLabels_[r]->setText(rule.dimension);
@@ -320,17 +369,15 @@ void CanInputsPage::ListBoxCAN_INPUTClick() {
     pickers_[0]->setPositions(rule.onHighPos, rule.onLowPos);
     pickers_[1]->setPositions(rule.offHighPos, rule.offLowPos);
     ShowCheck(CheckBoxCAN_In_RowEnable, rule.rowEnable != 0);
-    ShowText(EditValueCAN_IN_RowByteIndex, QString::number(rule.rowByte));
-    ShowText(EditValueCAN_IN_RowByteValue, QString::number(rule.rowValue));
     // Another stored type leaves the buttons as they are.
     if (rule.dataType <= 1) {
         const QSignalBlocker a(RadioButton_Unsigned), b(RadioButton_Signed);
         (isSigned ? RadioButton_Signed : RadioButton_Unsigned)->setChecked(true);
     }
     ShowText(EditValueCAN_IN_Dimension, rule.dimension);
-    ShowText(EditValueCAN_IN_Multiplicator,
-             QString::asprintf("%3.6f", static_cast<double>(rule.multiplicator)));
-    ShowText(EditValueCAN_IN_Offset, QString::number(rule.offset));
+    for (QLineEdit* edit : {EditValueCAN_IN_RowByteIndex, EditValueCAN_IN_RowByteValue,
+                            EditValueCAN_IN_Multiplicator, EditValueCAN_IN_Offset})
+        ShowText(edit, storedText(edit));
 }
 
 void CanInputsPage::pickByte(bool on, int cell) {

@@ -5,6 +5,7 @@
 #include "pages/editor_page.h"
 
 #include <array>
+#include <cstdint>
 
 class QCheckBox;
 class QComboBox;
@@ -45,6 +46,10 @@ private:
     template <class Set> void writeRule(Set set);
     void showSettings();
     void pickByte(bool on, int cell);
+    bool selectedIsSigned() const;
+    // What the selected rule holds for a row counter or calibration edit.
+    QString storedText(const QLineEdit* edit) const;
+    void setDataType(std::uint8_t type);
     QString entryText(int index) const;
 
     QListWidget* ListBoxCAN_INPUT = nullptr;
@@ -52,6 +57,7 @@ private:
     QTabWidget* TabbedNotebookCANInput = nullptr;
     // ON row [0] and OFF row [1].
     std::array<QLineEdit*, 2> ids_{};
+    std::array<QLabel*, 2> idHints_{};
     std::array<QComboBox*, 2> operators_{};
     std::array<QLineEdit*, 2> values_{};
     std::array<QLabel*, 2> dimensionLabels_{};

@@ -25,7 +25,7 @@ const Column kColumns[] = {
     {"Max. [A]", "EditMaxCurrentCH%1", Cell::Text, kHighPowerCount, 44},
     {"Peak [sec]", "EditCurrentPeakTimeCH%1", Cell::Text, kHighPowerCount, 44},
     {"Input Trigger", "ComboBoxInputTrigCH%1", Cell::Box, kOutputCount, 100},
-    {"Trig By", "ComboBoxTrigLevelCH%1", Cell::Box, kOutputCount, 54},
+    {"Trig By", "ComboBoxTrigLevelCH%1", Cell::Box, kOutputCount, 0}, // sized for its longest level
     {"Delay [sec]", "EditDelayCH%1", Cell::Text, kOutputCount, 44},
     {"Timer[sec]", "EditOnTimeCH%1", Cell::Text, kOutputCount, 44},
     {"Input Pin Conn.", "LabelInputpin%1", Cell::Label, kOutputCount, 160},
@@ -81,6 +81,7 @@ OutputsPage::OutputsPage(PageContext& context, QWidget* parent) : EditorPage(con
         trigger->setCurrentIndex(-1);
         BindIndex(trigger, [this, ch](int index) { TriggerChanged(ch, index); });
         auto* level = CellAs<QComboBox>(cells_, Level, ch);
+        level->setFixedWidth(BoxWidthFor(level, rules::AllLevelItems()));
         level->addItems(kStartLevels);
         level->setCurrentIndex(-1);
         BindIndex(level, [this, ch](int index) { writeOutput(ch, [&](OutputControls& o) { o.level = index; }); });

@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStringList>
+#include <algorithm>
 
 namespace vm {
 
@@ -33,9 +35,16 @@ Cells BuildRows(QGridLayout& grid, std::span<const Column> columns, int rows, in
     for (int block = 0; block * perBlock < rows; ++block) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
             if (!*columns[c].caption) continue;
-            auto* heading = new QLabel(QString::fromLatin1(columns[c].caption), parent);
-            // A narrow column's heading wraps rather than widening the rows.
+            const QString caption = QString::fromLatin1(columns[c].caption);
+            auto* heading = new QLabel(caption, parent);
+            // A narrow column's heading wraps rather than widening the rows,
+            // but a word it cannot break keeps its room ("Timer[sec]").
             heading->setWordWrap(columns[c].width > 0);
+            int longestWord = 0;
+            for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                longestWord = std::max(longestWord, heading->fontMetrics().horizontalAdvance(word));
+            // and a blank's width to the next heading.
+            heading->setMinimumWidth(longestWord + heading->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
             heading->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
             grid.addWidget(heading, firstGridRow, block * width + static_cast<int>(c));
         }

@@ -94,8 +94,13 @@ VirtualInputsPage::VirtualInputsPage(PageContext& context, QWidget* parent) : Ed
             writeVirtual([&](VirtualInputDef& d) { d.term[t] = static_cast<std::uint8_t>(index); });
         });
         BindNumber(delay, rules::NumberEdit::VirtualDelay, 4, [this, t](const QString& text) {
-            if (text.isEmpty()) return;
+            if (text.isEmpty() || text == QLatin1String(".")) return; // no number yet
             writeVirtual([&](VirtualInputDef& d) { d.delay[t] = CapByte(TextToTenths(text)); });
+        });
+        // Blank or "2.55", leaving shows the tenths the input holds.
+        ShowStoredOnLeave(delay, [this, t, delay] {
+            const int index = selected();
+            return index < 0 ? delay->text() : TenthsText(VirtualInputRecord(store(), index).delay[t]);
         });
     }
     for (int o = 0; o < 2; ++o) {

@@ -189,6 +189,10 @@ ConfigFileReport ConfigWorkflow::Open(const QString& path) {
     unit_.MarkNamesDirty();
     unit_.SetConfigFromFile(QFileInfo(file).fileName());
     if (edits_) edits_->MarkClean();
+    // Opened, but not all as written: the user hears what was dropped.
+    if (!report.warnings.isEmpty())
+        prompt_.ShowMessage(QStringLiteral("Warning: the file was opened, but not all of it is kept:\n") +
+                            report.warnings.join(QLatin1Char('\n')));
     return report;
 }
 

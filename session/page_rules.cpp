@@ -3,6 +3,7 @@
 #include "config/block_accessors.h"
 #include "config/config_store.h"
 #include "config/encodings.h"
+#include "config/records.h"
 #include "config/strict_number.h"
 
 #include <algorithm>
@@ -44,9 +45,22 @@ long long Tenths(QStringView text) {
 
 } // namespace
 
-bool AcceptsText(NumberEdit edit, QStringView text) {
+namespace {
+
+// Sets *why (when asked for) and gives false.
+bool Refuse(QString* why, const QString& text) {
+    if (why) *why = text;
+    return false;
+}
+
+} // namespace
+
+bool AcceptsText(NumberEdit edit, QStringView text, QString* why) {
     if (edit == NumberEdit::OnTime && kContinuousText.startsWith(text)) return true;
-    return IsDecimalText(text);
+    if (IsDecimalText(text)) return true;
+    return Refuse(why, edit == NumberEdit::OnTime
+                           ? QStringLiteral("Digits with at most one decimal mark, or CONT.")
+                           : QStringLiteral("Digits with at most one decimal mark"));
 }
 
 QString PointForComma(const QString& text) {
@@ -136,6 +150,14 @@ TriggerView ViewForTrigger(int index) {
     return view;
 }
 
+QStringList AllLevelItems() {
+    QStringList items;
+    for (int index = 0; index < kTriggerSourceCount; ++index)
+        for (const QString& item : ViewForTrigger(index).levelItems)
+            if (!items.contains(item)) items << item;
+    return items;
+}
+
 int LevelAfterTriggerChange(int index, int previousLevel) {
     const TriggerView view = ViewForTrigger(index);
     if (view.levelKept) return previousLevel;
@@ -212,17 +234,41 @@ bool AllDigits(QStringView text) {
 
 } // namespace
 
-bool AcceptsCanId(QStringView text) {
-    if (text.size() > 3) return false;
-    const std::optional<long long> value = text.isEmpty() ? 0 : ParseHexId(text.toString());
-    return value && *value <= 0x7FF;
+namespace {
+
+bool IsHexDigit(QChar c) {
+    return IsDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
-bool AcceptsRefresh(QStringView text) { return text.size() <= 5 && AllDigits(text) && WholePart(text) <= 65535; }
+} // namespace
+
+bool AcceptsCanId(QStringView text, QString* why) {
+    if (!std::all_of(text.begin(), text.end(), IsHexDigit))
+        return Refuse(why, QStringLiteral("A CAN identifier takes the hexadecimal digits 0-9 and A-F"));
+    if (text.size() > 3) return Refuse(why, QStringLiteral("A CAN identifier has at most 3 hexadecimal digits"));
+    return true;
+}
+
+bool PastStandardId(QStringView text) {
+    const std::optional<long long> value = text.isEmpty() ? 0 : ParseHexId(text.toString());
+    return value && *value > 0x7FF;
+}
+
+bool AcceptsRefresh(QStringView text, QString* why) {
+    if (!AllDigits(text)) return Refuse(why, QStringLiteral("The refresh time takes digits only (ms)"));
+    if (text.size() > 5 || WholePart(text) > 65535)
+        return Refuse(why, QStringLiteral("The refresh time is at most 65535 ms"));
+    return true;
+}
 
 QString RefreshAfterEditing(const QString& text) { return WholePart(text) < 20 ? QStringLiteral("20") : text; }
 
-bool AcceptsRowCount(QStringView text) { return text.size() <= 2 && AllDigits(text); }
+bool AcceptsRowCount(QStringView text, QString* why) {
+    if (!AllDigits(text)) return Refuse(why, QStringLiteral("The row count takes digits only (0..12)"));
+    if (text.size() > 2) return Refuse(why, QStringLiteral("The row count is at most 12"));
+    return true;
+}
 
 QString RowCountText(const QString& text) { return WholePart(text) >= 13 ? QStringLiteral("12") : text; }
 
@@ -230,7 +276,11 @@ int CounterRowsInUse(const QString& rowCountText) {
     return static_cast<int>(std::clamp<long long>(WholePart(rowCountText), 0, 12));
 }
 
-bool AcceptsDigits(QStringView text) { return text.size() <= 3 && AllDigits(text); }
+bool AcceptsDigits(QStringView text, QString* why) {
+    if (!AllDigits(text)) return Refuse(why, QStringLiteral("Digits only"));
+    if (text.size() > 3) return Refuse(why, TooLongText(3));
+    return true;
+}
 
 QString RowByteText(const QString& text) { return WholePart(text) >= 8 ? QStringLiteral("7") : text; }
 
@@ -260,14 +310,29 @@ BytePick PickByte(std::uint8_t high, std::uint8_t low, int cell) {
     return pick;
 }
 
-bool AcceptsSignedDigits(QStringView text) {
-    if (text.startsWith(QLatin1Char('-'))) text = text.mid(1);
-    return text.size() <= 5 && AllDigits(text);
+bool AcceptsCanValue(QStringView text, bool isSigned, QString* why) {
+    if (text.startsWith(QLatin1Char('-'))) {
+        if (!isSigned) return Refuse(why, QStringLiteral("An unsigned rule holds 0..65535: no sign"));
+        text = text.mid(1);
+    }
+    if (!AllDigits(text))
+        return Refuse(why, isSigned ? QStringLiteral("Digits only, with '-' first for a negative value")
+                                    : QStringLiteral("Digits only"));
+    if (text.size() > 5)
+        return Refuse(why, isSigned ? QStringLiteral("A signed rule holds -32768..32767")
+                                    : QStringLiteral("An unsigned rule holds 0..65535"));
+    return true;
 }
 
-bool AcceptsSignedDecimal(QStringView text) {
+long long CanValueForType(long long stored, bool isSigned) {
+    if (!isSigned && stored < 0 && stored >= kCanSignedMin) return stored + 65536;
+    return stored;
+}
+
+bool AcceptsSignedDecimal(QStringView text, QString* why) {
     if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) text = text.mid(1);
-    return IsDecimalText(text);
+    if (IsDecimalText(text)) return true;
+    return Refuse(why, QStringLiteral("Digits with at most one decimal mark, and a sign first"));
 }
 
 QString OffsetText(const QString& text) {
@@ -282,15 +347,17 @@ QString OffsetText(const QString& text) {
 std::optional<CanValueEdit> CanValue(const QString& text, bool isSigned) {
     const std::optional<long long> typed = ParseDecimal(text);
     if (!typed) return std::nullopt;
-    // 16 bits go to the unit: more is its limit, for either data type.
-    if (*typed > 65535) return CanValueEdit{65535, CanValueText(65535, isSigned)};
-    return CanValueEdit{*typed, CanValueText(*typed, isSigned)};
+    // 16 bits go to the unit: beyond its type a value goes to the limit, so
+    // the edit never shows what the unit would not hold.
+    const long long value = std::clamp(*typed, isSigned ? kCanSignedMin : 0LL, kCanValueMax);
+    return CanValueEdit{value, CanValueText(value, isSigned)};
 }
 
 QString CanValueText(long long stored, bool isSigned) {
-    // Signed rules read the low 16 bits as two's complement.
-    if (isSigned && stored > 32768 && stored <= 65535) return QString::number(stored - 65536);
+    if (isSigned && stored >= 32768 && stored <= kCanValueMax) return QString::number(stored - 65536);
     return QString::number(stored);
 }
+
+QString TooLongText(int maxChars) { return QStringLiteral("At most %1 characters").arg(maxChars); }
 
 } // namespace vm::rules

@@ -32,8 +32,8 @@ inline const QString kContinuousText = QStringLiteral("CONT.");
 
 // Whether text may stand in the edit while typing: digits with at most one
 // '.' or ','; the ON timer also takes "CONT." and the way to it. No sign, no
-// exponent.
-bool AcceptsText(NumberEdit edit, QStringView text);
+// exponent. Every Accepts* below puts the reason for a refusal in *why.
+bool AcceptsText(NumberEdit edit, QStringView text, QString* why = nullptr);
 // A ',' typed in a number edit becomes '.'.
 QString PointForComma(const QString& text);
 // The run of digits at the start (after an optional sign); none gives 0.
@@ -56,6 +56,8 @@ struct TriggerView {
     bool levelEnabled = false;
 };
 TriggerView ViewForTrigger(int index);
+// Every entry a level box may show, for its width.
+QStringList AllLevelItems();
 // The level index a user's trigger choice leaves selected: the previous one
 // for "GND"/"OPEN" (0 when there was none), 0 where the box has one entry,
 // the previous one where the box is left alone.
@@ -79,21 +81,28 @@ QStringList VirtualSourceNames(const ConfigStore& store);
 // The CAN export data boxes: "DISABLED", then outputs 1..count.
 QStringList ExportChoiceNames(const ConfigStore& store, int count);
 
-// CAN identifiers as typed after "0x": at most 3 hexadecimal digits, at most
-// 0x7FF (11-bit identifiers). The empty text may stand while typing.
-bool AcceptsCanId(QStringView text);
+// CAN identifiers as typed after "0x": at most 3 hexadecimal digits, 000..FFF.
+// The empty text may stand while typing.
+bool AcceptsCanId(QStringView text, QString* why = nullptr);
+// An identifier past the 11 bits of a standard frame (0x7FF): the page says
+// so beside the edit and keeps it.
+bool PastStandardId(QStringView text);
+inline const QString kPastStandardIdText = QStringLiteral("beyond 11 bits");
+inline const QString kPastStandardIdTip =
+    QStringLiteral("A standard CAN frame carries the identifiers 0x000..0x7FF.\n"
+                   "A higher identifier needs the 29-bit extended frame; it is kept and sent as entered.");
 // CAN export refresh in ms: digits only, at most 65535 (sent in 16 bits).
-bool AcceptsRefresh(QStringView text);
+bool AcceptsRefresh(QStringView text, QString* why = nullptr);
 // The refresh text once editing ends: below 20 ms (empty included) is "20".
 QString RefreshAfterEditing(const QString& text);
 // Export 1 row count: digits only; 13 or more is "12".
-bool AcceptsRowCount(QStringView text);
+bool AcceptsRowCount(QStringView text, QString* why = nullptr);
 QString RowCountText(const QString& text);
 // Rows 1..n of the export 1 counter boxes are in use.
 int CounterRowsInUse(const QString& rowCountText);
 
 // Plain unsigned digits, for the CAN rule byte number and byte value.
-bool AcceptsDigits(QStringView text);
+bool AcceptsDigits(QStringView text, QString* why = nullptr);
 // "Byte number" 0..7: 8 or more gives "7".
 QString RowByteText(const QString& text);
 // "Byte value" 0..255: 256 or more gives "255".
@@ -101,18 +110,24 @@ QString RowValueText(const QString& text);
 // CAN rule offset: a decimal value with optional sign, limited to -127..127,
 // fraction dropped; nullopt for empty or no number.
 std::optional<int> CanOffset(const QString& text);
-// A CAN rule ON/OFF value as typed: what is stored and what the edit shows
-// (above 65535 gives 65535; signed: above 32768 shows its 16-bit negative
-// while the typed number is stored). nullopt for "", "-" or no number.
+// A CAN rule ON/OFF value as typed: what is stored and what the edit shows.
+// Above 65535 gives 65535; signed: below -32768 gives -32768, and 32768 and
+// above show their 16-bit negative while the typed number is stored (the
+// unit's own form); unsigned: below 0 gives 0. nullopt for "", "-" or no number.
 struct CanValueEdit {
     long long stored;
     QString shown;
 };
 std::optional<CanValueEdit> CanValue(const QString& text, bool isSigned);
-// The value edits: an optional '-' and digits.
-bool AcceptsSignedDigits(QStringView text);
+// The value edits: digits, with an optional '-' first in a signed rule.
+bool AcceptsCanValue(QStringView text, bool isSigned, QString* why = nullptr);
+// Characters a value edit takes: "-32768" has six.
+constexpr int kCanValueChars = 6;
+// A stored value once the rule's data type changes: the same 16 bits, so an
+// unsigned rule turns a negative into its 0..65535 form.
+long long CanValueForType(long long stored, bool isSigned);
 // Multiplicator and offset: an optional sign, digits, one decimal mark.
-bool AcceptsSignedDecimal(QStringView text);
+bool AcceptsSignedDecimal(QStringView text, QString* why = nullptr);
 // The offset text: beyond -127..127 it shows its limit, so what is seen is
 // what is stored.
 QString OffsetText(const QString& text);
@@ -126,8 +141,11 @@ struct BytePick {
 };
 BytePick PickByte(std::uint8_t high, std::uint8_t low, int cell);
 inline const QString kSideBySideText = QStringLiteral("If more than one byte, they have to be side by side");
-// How a stored value shows for the rule's data type.
+// How a stored value shows for the rule's data type: a signed rule reads
+// 32768..65535 as two's complement.
 QString CanValueText(long long stored, bool isSigned);
+// Why an edit refused a keystroke that would pass its length.
+QString TooLongText(int maxChars);
 
 } // namespace rules
 } // namespace vm

@@ -1,12 +1,19 @@
 // Edits made on the pages reach the unit and come back: a value typed into
 // the Outputs page is uploaded, the store is reset, and a read shows it again.
 #include "app/main_window.h"
+#include "config/block_accessors.h"
+#include "config/block_layouts.h"
+#include "config/config_file.h"
+#include "config/records.h"
 #include "link/device_directory.h"
 #include "link/traffic_log.h"
 #include "link/usb_thread.h"
 #include "simport/sim_device.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -47,4 +54,121 @@ TEST(PagesEndToEnd, EditsOnThePagesReachTheUnitAndComeBack) {
     EXPECT_EQ(current->text(), "12.5");
     EXPECT_EQ(name->text(), "Beacon");
     EXPECT_FALSE(form.windowTitle().contains('*'));
+}
+
+namespace {
+
+// The main window on the simulated unit, with a scripted user.
+struct Bench {
+    QTemporaryDir dir;
+    TrafficLog log;
+    ScriptedPrompt prompt;
+    std::unique_ptr<TMainForm> form;
+    Bench() {
+        auto directory = std::make_unique<SerialPortDirectory>();
+        sim::SimOptions options;
+        options.paced = false;
+        sim::AddSimDevice(*directory, options);
+        form = std::make_unique<TMainForm>(std::make_unique<UsbThread>(std::move(directory), &log), log, prompt,
+                                           AppSettings(dir.filePath("t.INI"), dir.path()));
+        form->Connect(QStringLiteral("Voltmast Simulator"));
+        form->timerSerial().stop();
+    }
+    QByteArray fileText(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+int CheckedCount(const std::vector<CheckListEntry>& list) {
+    return static_cast<int>(std::count_if(list.begin(), list.end(), [](const auto& e) { return e.checked; }));
+}
+
+} // namespace
+
+TEST(PagesEndToEnd, AFileWithMoreChecksThanTheListHoldsOpensWithWhatThePageShows) {
+    Bench b;
+    // A low battery list with 13 checks, as another tool might write it.
+    QByteArray text;
+    ASSERT_TRUE(SaveConfigText(ConfigStore(), &text));
+    const qsizetype low = text.indexOf("[LOW_BATTERY]");
+    const qsizetype end = text.indexOf("\n[", low + 1);
+    QByteArray section = text.mid(low, end - low);
+    for (int i = 0; i < 13; ++i)
+        section.replace("LIST_SELECTED" + QByteArray::number(i) + "=0", "LIST_SELECTED" + QByteArray::number(i) + "=1");
+    text = text.left(low) + section + text.mid(end);
+    const QString path = b.dir.filePath("thirteen.cfg");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+
+    b.prompt.files << path;
+    b.form->MenuOpenClick();
+    EXPECT_TRUE(b.prompt.errors.isEmpty()) << b.prompt.errors.join(';').toStdString();
+    ASSERT_EQ(b.prompt.messages.size(), 1);
+    EXPECT_TRUE(b.prompt.messages[0].contains("thirteen.cfg")) << b.prompt.messages[0].toStdString();
+    EXPECT_TRUE(b.prompt.messages[0].contains("LIST_SELECTED12")) << b.prompt.messages[0].toStdString();
+    EXPECT_EQ(CheckedCount(b.form->store().lowBattery().list), 12);
+
+    // Save writes the 12 the page shows; an upload and a read give the same 12.
+    const QString saved = b.dir.filePath("saved.cfg");
+    b.prompt.files << saved;
+    b.form->MenuSaveClick();
+    ConfigStore reopened;
+    const ConfigFileReport report = ReadConfigFile(reopened, saved);
+    ASSERT_TRUE(report.ok) << report.error.toStdString();
+    EXPECT_TRUE(report.warnings.isEmpty());
+    EXPECT_EQ(reopened.lowBattery().list, b.form->store().lowBattery().list);
+    b.form->BtnSaveClick();
+    b.form->store().Reset();
+    b.form->BtnLoadClick();
+    EXPECT_EQ(CheckedCount(b.form->store().lowBattery().list), 12);
+    EXPECT_EQ(b.form->store().lowBattery().list, reopened.lowBattery().list);
+}
+
+TEST(PagesEndToEnd, ARuleValueReachesTheUnitAsThePageShowsIt) {
+    Bench b;
+    auto* list = b.form->findChild<QListWidget*>("ListBoxCAN_INPUT");
+    auto* value = b.form->findChild<QLineEdit*>("EditValueCAN_ON_1");
+    ASSERT_TRUE(list && value);
+    list->setCurrentRow(0);
+    b.form->findChild<QRadioButton*>("RadioButton_Signed")->click();
+    value->selectAll();
+    QTest::keyClicks(value, "40000");
+    value->selectAll();
+    QTest::keyClicks(value, "-99999");
+    EXPECT_EQ(value->text(), "-32768");
+
+    const QString saved = b.dir.filePath("rule.cfg");
+    b.prompt.files << saved;
+    b.form->MenuSaveClick();
+    EXPECT_TRUE(b.fileText(saved).contains("CAN_VALUE_ON1=-32768"));
+
+    b.form->BtnSaveClick();
+    EXPECT_TRUE(b.prompt.errors.isEmpty()) << b.prompt.errors.join(';').toStdString();
+    b.form->store().Reset();
+    b.form->BtnLoadClick();
+    EXPECT_EQ(CanRuleRecord(b.form->store(), 0).onValue, 0x8000); // the unit's 16 bits
+    EXPECT_EQ(value->text(), "-32768");
+
+    // A file value no 16 bits hold is refused, naming the key; nothing changes.
+    QByteArray text = b.fileText(saved);
+    text.replace("CAN_VALUE_ON1=-32768", "CAN_VALUE_ON1=-99999");
+    const QString wide = b.dir.filePath("wide.cfg");
+    QFile file(wide);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    b.prompt.files << wide;
+    b.form->MenuOpenClick();
+    ASSERT_EQ(b.prompt.errors.size(), 1);
+    EXPECT_TRUE(b.prompt.errors[0].contains("CAN_VALUE_ON1")) << b.prompt.errors[0].toStdString();
+    EXPECT_EQ(CanRuleRecord(b.form->store(), 0).onValue, 0x8000);
+
+    // Nor does a stored one go to the unit.
+    CanInputRule rule = CanRuleRecord(b.form->store(), 0);
+    rule.onValue = -99999;
+    SetCanRuleRecord(b.form->store(), 0, rule);
+    EXPECT_TRUE(FirstUploadError(b.form->store()).contains("-99999"));
 }

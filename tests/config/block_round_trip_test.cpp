@@ -61,6 +61,9 @@ void Randomise(ConfigStore& s, Rng& r) {
         rule.enabled =
             static_cast<std::uint8_t>(r(0, 1)); // flags are 0 or 1 (the unit's non-zero reads as 1)
         rule.rowEnable = static_cast<std::uint8_t>(r(0, 1));
+        // Values are 16 bits at the unit; more is refused before an upload.
+        rule.onValue = r(0, 65535);
+        rule.offValue = r(0, 65535);
         SetCanRuleRecord(s, k, rule);
         SetCanInputName(s, k + 1, r.name(15));
     }

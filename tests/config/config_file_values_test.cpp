@@ -90,7 +90,7 @@ TEST(ConfigFileLoad, NamesAreCutTo15Characters) {
     EXPECT_EQ(FlashName(f.store, 1), "ABCDEFGHIJKLMN"); // the record keeps its terminating zero
 }
 
-TEST(ConfigFileLoad, ListCountReadsAtMost34CheckStates) {
+TEST(ConfigFileLoad, ListCountReadsAtMost34CheckStatesAndKeepsWhatTheListHolds) {
     QByteArray all40;
     for (int i = 0; i < 40; ++i)
         all40 += "LIST_SELECTED" + QByteArray::number(i) + "=1\n";
@@ -101,11 +101,16 @@ TEST(ConfigFileLoad, ListCountReadsAtMost34CheckStates) {
     for (const auto& c : cases) {
         const QByteArray head = QByteArray("OUTPUT_LIST_COUNT=") + c.count + "\n";
         const LoadedFile f("[LOW_BATTERY]\n" + head + all40 + "[START BUTTON]\n" + head + all40);
-        for (const auto* list : {&f.store.lowBattery().list, &f.store.startButton().list}) {
+        // Checks past the 12 and 16 the unit's lists hold are dropped, each named.
+        int dropped = 0;
+        for (const auto& [list, limit] : {std::pair{&f.store.lowBattery().list, kLowBatterySlots},
+                                          std::pair{&f.store.startButton().list, kStartButtonSlots}}) {
             ASSERT_EQ(list->size(), 34u);
             for (int i = 0; i < 34; ++i)
-                EXPECT_EQ((*list)[i].checked, i < c.checked) << c.count << " entry " << i;
+                EXPECT_EQ((*list)[i].checked, i < std::min(c.checked, limit)) << c.count << " entry " << i;
+            dropped += std::max(0, c.checked - limit);
         }
+        EXPECT_EQ(f.report.warnings.size(), dropped) << c.count;
     }
     // A count is no count when it is negative or no number.
     for (const char* count : {"-5", "x"}) {

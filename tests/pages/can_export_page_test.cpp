@@ -2,8 +2,11 @@
 // cannot take are refused at the edit, the data boxes write their index and
 // keep it through renames.
 #include "config/block_accessors.h"
+#include "pages/page_binding.h"
 #include "tests/pages/page_fixture.h"
 
+#include <QLabel>
+#include <QSignalSpy>
 #include <QTabWidget>
 
 using namespace vm;
@@ -22,7 +25,7 @@ TEST_F(CanExportPageTest, EditsTakeOnlyWhatTheUnitCanSend) {
     };
     const Case cases[] = {
         {"EditCAN_ID_Export1", "7ff", false, "7FF", "7FF"},
-        {"EditCAN_ID_Export1", "800", false, "80", "80"},    // past 0x7FF
+        {"EditCAN_ID_Export1", "800", false, "800", "800"},  // past 0x7FF: kept, with the hint
         {"EditCAN_ID_Export1", "1G2", false, "12", "12"},    // not hexadecimal
         {"EditCAN_ID_Export1", "0123", false, "012", "012"}, // four digits
         {"EditCAN_ID_Export1", "", true, "012", "012"},      // cleared: the stored one comes back
@@ -117,6 +120,58 @@ TEST_F(CanExportPageTest, EveryExportFitsTheDesignWidth) {
     auto* notebook = get<QTabWidget>("TabbedNotebook2");
     for (int i = 0; i < notebook->count(); ++i)
         EXPECT_LE(notebook->widget(i)->sizeHint().width(), 960) << i;
+}
+
+} // namespace
+
+namespace {
+
+class RefusalTest : public vm::testing::PageFixture {};
+
+TEST_F(RefusalTest, EveryRefusedKeystrokeSaysWhyAtTheEditAndInTheStatusBar) {
+    struct Case {
+        const char* control;
+        const char* typed;
+        const char* kept;   // what the edit holds afterwards
+        const char* reason; // a part of what it says
+    };
+    const Case cases[] = {
+        {"EditCAN_ID_Export1", "1G", "1", "hexadecimal"},
+        {"EditCAN_ID_Export2", "1234", "123", "at most 3"},
+        {"Edit_REFRESS_Export1", "70000", "7000", "65535"},
+        {"Edit_REFRESS_Export1", "1x", "1", "digits only"},
+        {"EditCAN_EXPORT_1_RowCounter", "123", "12", "at most 2"},
+        {"EditCAN_EXPORT_1_RowCounter", "x", "", "row count"},
+        {"EditCAN_ID_ON_1", "x", "", "hexadecimal"},
+        {"EditValueCAN_ON_1", "-7", "7", "unsigned"},
+        {"EditValueCAN_IN_RowByteIndex", "a", "", "digits only"},
+        {"EditValueCAN_IN_Offset", "1e", "1", "decimal mark"},
+        {"EditDelayTime", "1,2,", "1.2", "decimal mark"},
+        {"EditMaxCurrentCH1", "1a", "1", "decimal mark"},
+        {"EditOutputName_ch1", "Sixteen chars ok!", "Sixteen chars o", "at most 15"},
+    };
+    for (const Case& c : cases) {
+        QSignalSpy status(pages.get(), &EditorPages::statusMessage);
+        type(QString::fromLatin1(c.control), QString::fromLatin1(c.typed));
+        QLineEdit* e = edit(QString::fromLatin1(c.control));
+        EXPECT_EQ(e->text(), QString::fromLatin1(c.kept)) << c.control << " " << c.typed;
+        const QString why = LastRefusal(e);
+        EXPECT_TRUE(why.contains(QLatin1String(c.reason), Qt::CaseInsensitive))
+            << c.control << " " << c.typed << ": " << why.toStdString();
+        ASSERT_FALSE(status.isEmpty()) << c.control;
+        EXPECT_EQ(status.last().value(0).toString(), why) << c.control;
+    }
+}
+
+TEST_F(RefusalTest, ExportIdentifiersPastElevenBitsAreKeptWithAHint) {
+    auto* hint = get<QLabel>("LabelCanIdHintExport2");
+    type("EditCAN_ID_Export2", QStringLiteral("c22"));
+    EXPECT_EQ(store.canExport(2).id, QStringLiteral("C22"));
+    EXPECT_FALSE(hint->isHidden());
+    finish("EditCAN_ID_Export2");
+    EXPECT_EQ(edit("EditCAN_ID_Export2")->text(), QStringLiteral("C22"));
+    type("EditCAN_ID_Export2", QStringLiteral("7FF"));
+    EXPECT_TRUE(hint->isHidden());
 }
 
 } // namespace

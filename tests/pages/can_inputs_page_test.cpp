@@ -3,6 +3,8 @@
 // through renames.
 #include "config/block_accessors.h"
 #include "config/records.h"
+#include "pages/page_binding.h"
+#include "session/page_rules.h"
 #include "tests/pages/page_fixture.h"
 #include "ui/byte_selector.h"
 
@@ -33,12 +35,12 @@ TEST_F(CanInputsPageTest, EditsStoreIntoTheSelectedRule) {
     };
     const Case cases[] = {
         {"EditCAN_ID_ON_1", "7ff", "7FF", [](const CanInputRule& r) -> long long { return r.onId; }, 2047},
-        {"EditCAN_ID_OFF_1", "800", "80", [](const CanInputRule& r) -> long long { return r.offId; }, 0x80},
+        {"EditCAN_ID_OFF_1", "812", "812", [](const CanInputRule& r) -> long long { return r.offId; }, 0x812},
         {"EditCAN_ID_ON_1", "", "", [](const CanInputRule& r) -> long long { return r.onId; }, 2047},
         {"EditValueCAN_ON_1", "70000", "65535", [](const CanInputRule& r) -> long long { return r.onValue; },
          65535},
-        {"EditValueCAN_OFF_1", "-12", "-12", [](const CanInputRule& r) -> long long { return r.offValue; },
-         -12},
+        {"EditValueCAN_OFF_1", "-12", "12", [](const CanInputRule& r) -> long long { return r.offValue; },
+         12}, // an unsigned rule takes no sign
         {"EditValueCAN_IN_RowByteIndex", "9", "7",
          [](const CanInputRule& r) -> long long { return r.rowByte; }, 7},
         {"EditValueCAN_IN_RowByteIndex", "-5", "5",
@@ -63,8 +65,7 @@ TEST_F(CanInputsPageTest, EditsStoreIntoTheSelectedRule) {
             << c.control << c.typed;
         EXPECT_EQ(c.field(rule(9)), c.stored) << c.control << c.typed;
     }
-    // Leaving a half-typed value or an emptied identifier shows what is stored;
-    // the offset keeps its typed text.
+    // Leaving a half-typed value or an emptied identifier shows what is stored.
     type("EditValueCAN_ON_1", QStringLiteral("-"));
     finish("EditValueCAN_ON_1");
     EXPECT_EQ(edit("EditValueCAN_ON_1")->text(), QStringLiteral("65535"));
@@ -202,6 +203,97 @@ TEST_F(CanInputsPageTest, AnOpenedFileShowsOnEveryRecordPageWithTheSelectionKept
     EXPECT_EQ(edit("EditDelayTime2")->text(), QStringLiteral("4.7"));
     EXPECT_EQ(edit("Edit_REFRESS_Export3")->text(), QStringLiteral("250"));
     EXPECT_EQ(box("ComboBox_CAN_Export3_DataByte4_Bit6")->currentIndex(), 12);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CanInputsPageTest, ValuesStayWithinTheSixteenBitsOfTheirType) {
+    list()->setCurrentRow(4);
+    get<QRadioButton>("RadioButton_Signed")->click();
+    // A six-character negative shown first must not let a wider one in.
+    type("EditValueCAN_ON_1", QStringLiteral("40000"));
+    EXPECT_EQ(edit("EditValueCAN_ON_1")->text(), QStringLiteral("-25536"));
+    type("EditValueCAN_ON_1", QStringLiteral("-99999"));
+    EXPECT_EQ(edit("EditValueCAN_ON_1")->text(), QStringLiteral("-32768"));
+    EXPECT_EQ(rule(4).onValue, -32768);
+    type("EditValueCAN_OFF_1", QStringLiteral("-32768"));
+    EXPECT_EQ(rule(4).offValue, -32768);
+
+    // Unsigned: the same 16 bits in their unsigned form, and no sign typed.
+    get<QRadioButton>("RadioButton_Unsigned")->click();
+    EXPECT_EQ(rule(4).onValue, 32768);
+    EXPECT_EQ(edit("EditValueCAN_ON_1")->text(), QStringLiteral("32768"));
+    type("EditValueCAN_OFF_1", QStringLiteral("-5"));
+    EXPECT_EQ(edit("EditValueCAN_OFF_1")->text(), QStringLiteral("5"));
+    EXPECT_EQ(rule(4).offValue, 5);
+    EXPECT_FALSE(LastRefusal(edit("EditValueCAN_OFF_1")).isEmpty());
+    for (int i = 0; i < kCanRuleCount; ++i) {
+        const CanInputRule r = rule(i);
+        EXPECT_TRUE(CanValueFits(r.onValue, r.dataType == 1) && CanValueFits(r.offValue, r.dataType == 1)) << i;
+    }
+
+    // What the unit sent shows as its type reads it and stays as it came.
+    CanInputRule fromUnit = rule(6);
+    fromUnit.dataType = 1;
+    fromUnit.onValue = 0x8000;
+    fromUnit.offValue = 0xFFFF;
+    SetCanRuleRecord(store, 6, fromUnit);
+    list()->setCurrentRow(6);
+    EXPECT_EQ(edit("EditValueCAN_ON_1")->text(), QStringLiteral("-32768"));
+    EXPECT_EQ(edit("EditValueCAN_OFF_1")->text(), QStringLiteral("-1"));
+    finish("EditValueCAN_ON_1");
+    finish("EditValueCAN_OFF_1");
+    EXPECT_EQ(rule(6), fromUnit);
+}
+
+TEST_F(CanInputsPageTest, AnEditLeftBlankShowsWhatTheRuleHolds) {
+    list()->setCurrentRow(11);
+    struct Case {
+        const char* control;
+        const char* typed; // stored first
+        const char* shown; // after clearing and leaving
+    };
+    const Case cases[] = {
+        {"EditValueCAN_IN_RowByteIndex", "5", "5"},
+        {"EditValueCAN_IN_RowByteValue", "200", "200"},
+        {"EditValueCAN_IN_Multiplicator", "1.5", "1.500000"},
+        {"EditValueCAN_IN_Offset", "-3.7", "-3"}, // what is stored, not the fraction typed
+        {"EditValueCAN_ON_1", "77", "77"},
+        {"EditCAN_ID_OFF_1", "123", "123"},
+    };
+    for (const Case& c : cases) {
+        type(QString::fromLatin1(c.control), QString::fromLatin1(c.typed));
+        const CanInputRule stored = rule(11);
+        for (const char* left : {"", "-", "."}) {
+            type(QString::fromLatin1(c.control), QString::fromLatin1(left));
+            finish(QString::fromLatin1(c.control));
+            EXPECT_EQ(edit(QString::fromLatin1(c.control))->text(), QString::fromLatin1(c.shown))
+                << c.control << " left as '" << left << "'";
+            EXPECT_EQ(rule(11), stored) << c.control << " left as '" << left << "'";
+        }
+    }
+}
+
+TEST_F(CanInputsPageTest, IdentifiersTakeThreeHexDigitsWithAHintPastElevenBits) {
+    list()->setCurrentRow(2);
+    auto* hint = get<QLabel>("LabelCanIdHintON");
+    type("EditCAN_ID_ON_1", QStringLiteral("812"));
+    EXPECT_EQ(rule(2).onId, 0x812);
+    EXPECT_FALSE(hint->isHidden());
+    EXPECT_EQ(hint->text(), rules::kPastStandardIdText);
+    EXPECT_FALSE(hint->toolTip().isEmpty());
+    type("EditCAN_ID_ON_1", QStringLiteral("7ff"));
+    EXPECT_TRUE(hint->isHidden());
+    // The unit's own identifier, however wide, shows with its hint and stays.
+    CanInputRule fromUnit = rule(2);
+    fromUnit.offId = 0xFFFF;
+    SetCanRuleRecord(store, 2, fromUnit);
+    EXPECT_EQ(edit("EditCAN_ID_OFF_1")->text(), QStringLiteral("FFFF"));
+    EXPECT_FALSE(get<QLabel>("LabelCanIdHintOFF")->isHidden());
+    finish("EditCAN_ID_OFF_1");
+    EXPECT_EQ(rule(2).offId, 0xFFFF);
 }
 
 } // namespace

@@ -210,22 +210,32 @@ TEST(PageRules, VirtualSourcesAndExportChoicesFollowTheNames) {
     EXPECT_EQ(ExportChoiceNames(store, kOutputCount).value(34), QStringLiteral("Horn"));
 }
 
-TEST(PageRules, CanExportEditsRefuseWhatSixteenBitsAndElevenBitIdsCannotHold) {
+TEST(PageRules, CanEditsRefuseWhatSixteenBitsCannotHoldAndSayWhy) {
     struct Case {
-        bool (*accepts)(QStringView);
+        bool (*accepts)(QStringView, QString*);
         const char* text;
         bool accepted;
     };
     const Case cases[] = {
         {&AcceptsCanId, "", true},       {&AcceptsCanId, "7FF", true},    {&AcceptsCanId, "7ff", true},
-        {&AcceptsCanId, "800", false},   {&AcceptsCanId, "0123", false},  {&AcceptsCanId, "G", false},
-        {&AcceptsCanId, "-1", false},    {&AcceptsRefresh, "65535", true}, {&AcceptsRefresh, "65536", false},
-        {&AcceptsRefresh, "1.5", false}, {&AcceptsRefresh, "", true},      {&AcceptsRowCount, "12", true},
-        {&AcceptsRowCount, "123", false}, {&AcceptsRowCount, "-1", false}, {&AcceptsDigits, "255", true},
-        {&AcceptsDigits, "2.5", false},  {&AcceptsDigits, "+3", false},
+        {&AcceptsCanId, "800", true},    {&AcceptsCanId, "fff", true},    {&AcceptsCanId, "0123", false},
+        {&AcceptsCanId, "G", false},     {&AcceptsCanId, "-1", false},    {&AcceptsRefresh, "65535", true},
+        {&AcceptsRefresh, "65536", false}, {&AcceptsRefresh, "1.5", false}, {&AcceptsRefresh, "", true},
+        {&AcceptsRowCount, "12", true},  {&AcceptsRowCount, "123", false}, {&AcceptsRowCount, "-1", false},
+        {&AcceptsDigits, "255", true},   {&AcceptsDigits, "2.5", false},  {&AcceptsDigits, "+3", false},
+        {&AcceptsSignedDecimal, "-0.25", true}, {&AcceptsSignedDecimal, "1e3", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.accepts(QString::fromLatin1(c.text)), c.accepted) << c.text;
+    for (const Case& c : cases) {
+        QString why;
+        EXPECT_EQ(c.accepts(QString::fromLatin1(c.text), &why), c.accepted) << c.text;
+        // Every refusal comes with its reason, and only a refusal.
+        EXPECT_EQ(why.isEmpty(), c.accepted) << c.text;
+    }
+    // Past the 11 bits of a standard frame the page only says so.
+    EXPECT_FALSE(PastStandardId(QStringLiteral("7FF")));
+    EXPECT_TRUE(PastStandardId(QStringLiteral("800")));
+    EXPECT_TRUE(PastStandardId(QStringLiteral("FFFF")));
+    EXPECT_FALSE(PastStandardId(QString()));
     EXPECT_EQ(RefreshAfterEditing(QStringLiteral("19")), QStringLiteral("20"));
     EXPECT_EQ(RefreshAfterEditing(QString()), QStringLiteral("20"));
     EXPECT_EQ(RefreshAfterEditing(QStringLiteral("020")), QStringLiteral("020"));
@@ -242,10 +252,12 @@ TEST(PageRules, CanRuleFieldsClampToWhatTheirBytesHold) {
         long long stored;
         const char* shown;
     };
+    // What is shown is what the unit's 16 bits read as in the rule's type.
     const ValueCase values[] = {
-        {"70000", false, 65535, "65535"}, {"65535", false, 65535, "65535"}, {"-12", false, -12, "-12"},
-        {"40000", true, 40000, "-25536"}, {"65535", true, 65535, "-1"},     {"32768", true, 32768, "32768"},
-        {"70000", true, 65535, "-1"},     {"-5", true, -5, "-5"},
+        {"70000", false, 65535, "65535"}, {"65535", false, 65535, "65535"}, {"-12", false, 0, "0"},
+        {"40000", true, 40000, "-25536"}, {"65535", true, 65535, "-1"},     {"32768", true, 32768, "-32768"},
+        {"70000", true, 65535, "-1"},     {"-5", true, -5, "-5"},           {"-99999", true, -32768, "-32768"},
+        {"-32768", true, -32768, "-32768"}, {"32767", true, 32767, "32767"},
     };
     for (const ValueCase& c : values) {
         const auto edit = CanValue(QString::fromLatin1(c.typed), c.isSigned);
@@ -274,11 +286,23 @@ TEST(PageRules, CanRuleFieldsClampToWhatTheirBytesHold) {
     EXPECT_EQ(RowByteText(QStringLiteral("7")), QStringLiteral("7"));
     EXPECT_EQ(RowValueText(QStringLiteral("256")), QStringLiteral("255"));
     EXPECT_EQ(RowValueText(QStringLiteral("255")), QStringLiteral("255"));
-    EXPECT_TRUE(AcceptsSignedDigits(QStringLiteral("-12345")));
-    EXPECT_FALSE(AcceptsSignedDigits(QStringLiteral("-123456")));
-    EXPECT_FALSE(AcceptsSignedDigits(QStringLiteral("1-2")));
-    EXPECT_TRUE(AcceptsSignedDecimal(QStringLiteral("-0.25")));
-    EXPECT_FALSE(AcceptsSignedDecimal(QStringLiteral("1e3")));
+    struct TypedValue {
+        const char* text;
+        bool isSigned, accepted;
+    };
+    const TypedValue typed[] = {
+        {"-12345", true, true}, {"-123456", true, false}, {"1-2", true, false}, {"-", true, true},
+        {"-", false, false},    {"65535", false, true},   {"123456", false, false}, {"", false, true},
+    };
+    for (const TypedValue& c : typed) {
+        QString why;
+        EXPECT_EQ(AcceptsCanValue(QString::fromLatin1(c.text), c.isSigned, &why), c.accepted) << c.text;
+        EXPECT_EQ(why.isEmpty(), c.accepted) << c.text;
+    }
+    // A change of data type keeps the 16 bits.
+    EXPECT_EQ(CanValueForType(-5, false), 65531);
+    EXPECT_EQ(CanValueForType(-5, true), -5);
+    EXPECT_EQ(CanValueForType(40000, true), 40000);
 }
 
 TEST(PageRules, BytePickerTakesOneByteOrTwoSideBySide) {

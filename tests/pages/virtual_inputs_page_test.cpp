@@ -102,3 +102,27 @@ TEST_F(VirtualInputsPageTest, ReadsAndRenamesKeepTheSelection) {
 }
 
 } // namespace
+
+namespace {
+
+class VirtualDelayTest : public vm::testing::PageFixture {};
+
+TEST_F(VirtualDelayTest, ADelayLeftBlankShowsWhatTheInputHolds) {
+    get<QListWidget>("ListBoxVIRTUAL_INPUT")->setCurrentRow(3);
+    for (const char* name : {"EditDelayTime", "EditDelayTime2", "EditDelayTime3"}) {
+        type(QString::fromLatin1(name), QStringLiteral("2.5"));
+        const VirtualInputDef stored = VirtualInputRecord(store, 3);
+        for (const char* left : {"", "."}) {
+            type(QString::fromLatin1(name), QString::fromLatin1(left));
+            finish(QString::fromLatin1(name));
+            EXPECT_EQ(edit(QString::fromLatin1(name))->text(), QStringLiteral("2.5")) << name;
+            EXPECT_EQ(VirtualInputRecord(store, 3), stored) << name;
+        }
+        // Further decimals are dropped on the way in; leaving shows so.
+        type(QString::fromLatin1(name), QStringLiteral("1.29"));
+        finish(QString::fromLatin1(name));
+        EXPECT_EQ(edit(QString::fromLatin1(name))->text(), QStringLiteral("1.2")) << name;
+    }
+}
+
+} // namespace
