@@ -57,6 +57,9 @@ int RunUpload(CliLink& link, const std::string& file, const std::optional<std::s
     }
     for (const QString& key : report.missingKeys)
         err << path.toStdString() << ": " << key.toStdString() << " missing, its default is sent" << std::endl;
+    // What the unit's lists cannot hold is dropped, and said.
+    for (const QString& warning : report.warnings)
+        err << warning.toStdString() << std::endl;
 
     CliSession session(link, err);
     if (name) session.store().setBoxName(QString::fromStdString(*name).left(kNameChars));

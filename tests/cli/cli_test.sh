@@ -47,6 +47,12 @@ out="$("$CLI" --sim read -o "$tmp/unit")"; rc=$?
 check "read saves the whole configuration with .cfg" $?
 "$CLI" --sim upload "$tmp/unit.cfg" --reboot >/dev/null 2>"$tmp/err"
 check "upload of a read file" $?
+# A low battery list with 13 checks: uploaded with 12, the dropped one named.
+awk '/^\[LOW_BATTERY\]/{low=1} /^\[/ && !/LOW_BATTERY/{low=0}
+     low && /^LIST_SELECTED([0-9]|1[0-2])=0$/{sub(/=0$/, "=1")} {print}' "$tmp/unit.cfg" >"$tmp/thirteen.cfg"
+"$CLI" --sim upload "$tmp/thirteen.cfg" >/dev/null 2>"$tmp/err"; rc=$?
+[ $rc -eq 0 ] && grep -q "thirteen.cfg:[0-9]*: LIST_SELECTED12" "$tmp/err"
+check "upload of a list with more checks than the unit holds names what it drops" $?
 out="$("$CLI" --sim factory-reset --yes -o "$tmp/factory.cfg")"; rc=$?
 [ $rc -eq 0 ] && cmp -s "$tmp/unit.cfg" "$tmp/factory.cfg"; check "factory reset reads the defaults" $?
 
