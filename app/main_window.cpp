@@ -3,6 +3,7 @@
 
 #include "forms/modal_wait.h"
 #include "forms/update_form.h"
+#include "session/config_history.h"
 #include "session/edit_tracker.h"
 #include "session/user_prompt.h"
 #include "session/window_title.h"
@@ -58,6 +59,9 @@ TMainForm::TMainForm(std::unique_ptr<UsbThread> link, TrafficLog& log, UserPromp
     wait_ = std::make_unique<ModalWait>(*UpdateForm, this);
     workflow_ = std::make_unique<ConfigWorkflow>(unit_, store_, prompt_, *wait_);
     workflow_->SetEditTracker(edits_.get()); // read, open, save and upload are clean points
+    history_ = std::make_unique<ConfigHistory>(settings_.historyDir.isEmpty() ? ConfigHistory::DefaultDir()
+                                                                               : settings_.historyDir);
+    workflow_->SetHistory(history_.get()); // a copy before every upload and reset
     connect(UpdateForm, &TUpdateForm::cancelRequested, this, &TMainForm::CancelTransfer);
     AboutForm = new TAboutForm(unit_.stats(), this);
     connect(AboutForm, &TAboutForm::unlocked, this, &TMainForm::ShowServiceMenu);

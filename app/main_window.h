@@ -27,6 +27,7 @@ namespace vm {
 class ActivityLamps;
 class CanMonitorBox;
 class CanMonitorControl;
+class ConfigHistory;
 class DiagnosticPage;
 class ManualTest;
 class EditorPages;
@@ -111,6 +112,7 @@ public:
     ConfigStore& store() { return store_; }
     ConfigTransfer& transfer() { return workflow_->transfer(); }
     ConfigWorkflow& workflow() { return *workflow_; }
+    ConfigHistory& history() { return *history_; }
     const SessionState& session() const { return unit_.state(); }
     ServiceWindows& services() { return unit_.services(); }
     UsbThread& link() { return *link_; }
@@ -166,6 +168,7 @@ private:
     ConfigStore store_;
     std::unique_ptr<ModalWait> wait_;
     std::unique_ptr<ConfigWorkflow> workflow_;
+    std::unique_ptr<ConfigHistory> history_;
     std::unique_ptr<EditTracker> edits_;
     std::unique_ptr<EditorPages> editorPages_;
     std::unique_ptr<ManualTest> manualTest_;

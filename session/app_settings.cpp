@@ -12,6 +12,7 @@ namespace {
 
 const QString kForm = QStringLiteral("Form");
 const QString kConfig = QStringLiteral("CONFIG");
+const QString kHistory = QStringLiteral("HISTORY");
 
 // Window coordinates any desktop can have; beyond them the value is junk and
 // the default stays (so junk is not saved back either).
@@ -54,6 +55,7 @@ void AppSettings::Load() {
     const qlonglong number = maximized.toLongLong(&isNumber);
     initMax = isNumber ? number != 0 : ini.ReadBool(kForm, QStringLiteral("InitMax"), initMax);
     configPath = ini.ReadString(kConfig, QStringLiteral("PATH"), configPath);
+    historyDir = ini.ReadString(kHistory, QStringLiteral("PATH"), historyDir);
 }
 
 bool AppSettings::Save(QString* error) const {
@@ -64,6 +66,7 @@ bool AppSettings::Save(QString* error) const {
     ini.WriteInteger(kForm, QStringLiteral("Width"), width);
     ini.WriteBool(kForm, QStringLiteral("InitMax"), initMax);
     ini.WriteString(kConfig, QStringLiteral("PATH"), configPath);
+    if (!historyDir.isEmpty()) ini.WriteString(kHistory, QStringLiteral("PATH"), historyDir);
     QDir().mkpath(QFileInfo(path).path());
     return ini.Save(path, error);
 }

@@ -36,6 +36,9 @@ struct AppSettings {
     int width = kDesignWidth;
     bool initMax = false;
     QString configPath;
+    // Where the copies of what units held go ([HISTORY] PATH); empty: the
+    // user's data folder.
+    QString historyDir;
 };
 
 } // namespace vm

@@ -86,7 +86,7 @@ int IndexOf(IndexFrom from, std::uint8_t position) {
 } // namespace
 
 ConfigTransfer::ConfigTransfer(UnitSession& unit, ConfigStore& store, QObject* parent)
-    : QObject(parent), unit_(unit), store_(store) {
+    : QObject(parent), unit_(unit), store_(&store) {
     connect(&unit_, &UnitSession::configAnswer, this, &ConfigTransfer::OnConfigAnswer);
 }
 
@@ -96,7 +96,7 @@ void ConfigTransfer::SetStep(TransferStep step, std::uint8_t position) {
 }
 
 void ConfigTransfer::sendWrite(std::uint8_t command, int index) {
-    const PackedBlock packed = PackConfigBlock(store_, command, index);
+    const PackedBlock packed = PackConfigBlock(*store_, command, index);
     if (!packed.ok()) {
         Q_EMIT packFailed(packed.error);
         return;
@@ -107,7 +107,7 @@ void ConfigTransfer::sendWrite(std::uint8_t command, int index) {
 void ConfigTransfer::sendRead(std::uint8_t command, int index) { unit_.Send(ConfigReadRequest(command, index)); }
 
 bool ConfigTransfer::apply(const LinkPacket& packet) {
-    const bool stored = ApplyConfigBlock(store_, packet);
+    const bool stored = ApplyConfigBlock(*store_, packet);
     if (stored) ++applied_;
     return stored;
 }

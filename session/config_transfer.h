@@ -48,6 +48,10 @@ class ConfigTransfer : public QObject {
 public:
     ConfigTransfer(UnitSession& unit, ConfigStore& store, QObject* parent = nullptr);
 
+    // Where a read stores and an upload packs from (a backup reads into a store
+    // of its own, leaving the user's edits alone).
+    void SetStore(ConfigStore& store) { store_ = &store; }
+
     // Read: asks for every input; the chain runs from the answers.
     void StartRead();
     // Upload: sends input 1 and goes on with every acknowledgement.
@@ -97,7 +101,7 @@ private:
     bool advanceRecord(int k, int count, TransferStep next);
 
     UnitSession& unit_;
-    ConfigStore& store_;
+    ConfigStore* store_;
     TransferStep step_ = TransferStep::Idle;
     bool uploadCancelled_ = false;
     int acknowledged_ = 0;

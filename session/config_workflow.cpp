@@ -4,12 +4,14 @@
 #include "config/config_file.h"
 #include "config/config_store.h"
 #include "protocol/message_catalogue.h"
+#include "session/config_history.h"
 #include "session/edit_tracker.h"
 #include "session/service_windows.h"
 #include "session/unit_session.h"
 #include "session/user_prompt.h"
 #include "session/version_check.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -121,8 +123,37 @@ void ConfigWorkflow::ReadAfterConnect() {
     Read();
 }
 
+bool ConfigWorkflow::KeepBackup(const QString& reason) {
+    lastBackup_.clear();
+    if (!history_) return true;
+    // The same read chain, into a store of its own: the user's edits stay.
+    ConfigStore unitHeld;
+    transfer_.SetStore(unitHeld);
+    transfer_.StartRead();
+    const WaitResult result = runWait();
+    transfer_.SetStore(store_);
+    QString why = QString::fromLatin1(kNoBackupText);
+    if (result == WaitResult::Done) {
+        QByteArray text;
+        QString error;
+        if (SaveConfigText(unitHeld, &text, &error)) {
+            lastBackup_ = history_->Keep(text, unitHeld.boxName(), {}, reason, QDateTime::currentDateTime(),
+                                         QStringLiteral("cfg"), &error);
+            if (!lastBackup_.isEmpty()) return true;
+        }
+        why += QStringLiteral(" (%1)").arg(error);
+    } else {
+        transfer_.CancelTransfer();
+    }
+    if (policy_.askWithoutBackup)
+        return prompt_.ConfirmDefaultNo(why + QStringLiteral(".\n") + QString::fromLatin1(kGoOnWithoutBackupQuestion));
+    prompt_.ShowError(why);
+    return false;
+}
+
 bool ConfigWorkflow::UploadConfiguration() {
     if (busy_ || !CheckUploadable()) return false;
+    if (!KeepBackup(QStringLiteral("upload"))) return false;
     packFailed_ = false;
     transfer_.StartUpload();
     unit_.SetTransferInProgress(true);
@@ -164,6 +195,7 @@ bool ConfigWorkflow::UploadConfiguration() {
 bool ConfigWorkflow::FactoryReset() {
     if (busy_ || !CheckConnected()) return false;
     if (!prompt_.Confirm(QString::fromLatin1(kFactoryResetQuestion))) return false;
+    if (!KeepBackup(QStringLiteral("factory-reset"))) return false;
     transfer_.StartFactoryReset();
     const bool reset = runWait() == WaitResult::Done;
     if (!reset && !policy_.readAfterFailedReset) return false;

@@ -13,6 +13,7 @@
 
 namespace vm {
 
+class ConfigHistory;
 class ConfigStore;
 class EditTracker;
 class UnitSession;
@@ -31,6 +32,9 @@ public:
         bool rebootAfterFailedUpload = true;
         // A script says on stderr that an upload resumed after the device came back.
         bool tellResume = false;
+        // When no copy of the unit's configuration could be kept, the window
+        // asks whether to go on; a script stops (it says --no-backup instead).
+        bool askWithoutBackup = true;
     };
 
     enum class SaveResult { Saved, Declined, Failed };
@@ -74,6 +78,15 @@ public:
     // The last upload was cut short by the loss of the device.
     bool uploadInterrupted() const { return uploadInterrupted_; }
 
+    // Before an upload or a factory reset the unit's configuration is read
+    // into a store of its own and kept here; null keeps no copies.
+    void SetHistory(ConfigHistory* history) { history_ = history; }
+    // Reads the unit's configuration and keeps it; true when kept, or when the
+    // user chose to go on without a copy. Nothing is written to the unit here.
+    bool KeepBackup(const QString& reason);
+    // The copy the last KeepBackup kept (empty when none).
+    const QString& lastBackup() const { return lastBackup_; }
+
     // Loads a .cfg file: the one chosen when it is there, else the name with
     // ".cfg". A refused file is shown and leaves the store as it was.
     ConfigFileReport Open(const QString& path);
@@ -106,6 +119,8 @@ private:
     bool uploadRunning_ = false;
     bool uploadInterrupted_ = false;
     EditTracker* edits_ = nullptr;
+    ConfigHistory* history_ = nullptr;
+    QString lastBackup_;
     bool linkDown_ = false;
     int resumes_ = 0;
     QElapsedTimer uploadClock_;
@@ -120,6 +135,9 @@ inline constexpr int kUploadLimitMs = 30'000;
 inline constexpr const char* kReconnectReadQuestion =
     "The unit was reconnected. Read its configuration and discard the changes here?";
 inline constexpr const char* kUploadAgainQuestion = "Upload the configuration again?";
+inline constexpr const char* kNoBackupText =
+    "could not read the unit's configuration to keep a copy; nothing was written";
+inline constexpr const char* kGoOnWithoutBackupQuestion = "Go on without keeping a copy?";
 inline constexpr const char* kFactoryResetQuestion = "This will reset the Voltmast to factory settings?";
 
 } // namespace vm

@@ -51,8 +51,23 @@ TEST_F(MainFormConfigTest, DefaultSettingsAnsweredNoSendsNothing) {
     EXPECT_EQ(form->link().pendingFrames(), 0);
 }
 
+TEST_F(MainFormConfigTest, AnUploadWithoutACopyOfTheUnitAsksAndWritesNothingOnNo) {
+    form->unit().SetConnected(true); // the link stays closed: the copy's read gets no answer
+    QTimer::singleShot(0, form.get(), [&] {
+        for (int i = 0; i < 302 && form->waitWindow().isVisible(); ++i) form->waitWindow().Timer1Timer();
+    });
+    prompt.defaultAnswer = false;
+    form->UploadConfiguration();
+    ASSERT_EQ(prompt.questions.size(), 1);
+    EXPECT_TRUE(prompt.questions[0].startsWith(kNoBackupText)) << prompt.questions[0].toStdString();
+    EXPECT_TRUE(prompt.questions[0].endsWith(kGoOnWithoutBackupQuestion));
+    EXPECT_EQ(form->link().pendingFrames(), 1); // the copy's first read request, no write
+    EXPECT_EQ(form->session().transferInProgress, 0);
+}
+
 TEST_F(MainFormConfigTest, UploadWithoutAnswerTimesOutAndStillAsksToReboot) {
     form->unit().SetConnected(true); // the link stays closed: nothing ever answers
+    form->workflow().SetHistory(nullptr); // the upload's own chain, without the copy before it
     QTimer::singleShot(0, form.get(), [&] {
         for (int i = 0; i < 302 && form->waitWindow().isVisible(); ++i) form->waitWindow().Timer1Timer();
     });
@@ -66,6 +81,7 @@ TEST_F(MainFormConfigTest, UploadWithoutAnswerTimesOutAndStillAsksToReboot) {
 
 TEST_F(MainFormConfigTest, EscapeOrClosingTheWaitWindowCancelsTheChain) {
     form->unit().SetConnected(true); // the link stays closed: only late answers we hand in arrive
+    form->workflow().SetHistory(nullptr); // the chains' own waits, without the copy before an upload
     struct Case {
         bool upload;
         bool escape; // else the window manager's close button

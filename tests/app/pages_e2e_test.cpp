@@ -5,6 +5,7 @@
 #include "config/block_layouts.h"
 #include "config/config_file.h"
 #include "config/records.h"
+#include "session/config_history.h"
 #include "link/device_directory.h"
 #include "link/traffic_log.h"
 #include "link/usb_thread.h"
@@ -65,6 +66,10 @@ struct Bench {
     ScriptedPrompt prompt;
     std::unique_ptr<TMainForm> form;
     Bench() {
+        // Copies of what the unit held go beside the test, not to the user's folder.
+        QFile ini(dir.filePath("t.INI"));
+        if (ini.open(QIODevice::WriteOnly)) ini.write("[HISTORY]\r\nPATH=" + dir.filePath("history").toUtf8() + "\r\n");
+        ini.close();
         auto directory = std::make_unique<SerialPortDirectory>();
         sim::SimOptions options;
         options.paced = false;
@@ -171,4 +176,34 @@ TEST(PagesEndToEnd, ARuleValueReachesTheUnitAsThePageShowsIt) {
     rule.onValue = -99999;
     SetCanRuleRecord(b.form->store(), 0, rule);
     EXPECT_TRUE(FirstUploadError(b.form->store()).contains("-99999"));
+}
+
+TEST(PagesEndToEnd, EveryUploadKeepsWhatTheUnitHeldBeforeItOnceUnchangedCopiesAreKeptOnce) {
+    Bench b;
+    b.form->BtnLoadClick();
+    QByteArray before;
+    ASSERT_TRUE(SaveConfigText(b.form->store(), &before));
+    const QString unitName = b.form->store().boxName();
+
+    OutputControls first = b.form->store().output(1);
+    first.name = QStringLiteral("Beacon");
+    b.form->store().setOutput(1, first);
+    QByteArray edited;
+    ASSERT_TRUE(SaveConfigText(b.form->store(), &edited));
+    ASSERT_NE(before, edited);
+
+    b.form->BtnSaveClick(); // the copy holds the unit before the upload
+    b.form->BtnSaveClick(); // the unit holds the edit now: a second copy
+    b.form->BtnSaveClick(); // the same again: kept once
+    ASSERT_TRUE(b.prompt.errors.isEmpty()) << b.prompt.errors.join(';').toStdString();
+    const std::vector<HistoryEntry> kept = b.form->history().List();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(ConfigHistory::Body(b.fileText(kept[0].path)), before);
+    EXPECT_EQ(ConfigHistory::Body(b.fileText(kept[1].path)), edited);
+    EXPECT_EQ(kept[0].unit, unitName);
+    EXPECT_EQ(kept[0].reason, "upload");
+    // A copy opens as a configuration file.
+    ConfigStore reopened;
+    EXPECT_TRUE(ReadConfigFile(reopened, kept[0].path).ok);
+    EXPECT_NE(reopened.output(1).name, QStringLiteral("Beacon"));
 }

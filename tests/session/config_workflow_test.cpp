@@ -2,6 +2,7 @@
 // and a wait that plays the unit's part.
 #include "session/config_workflow.h"
 
+#include "session/config_history.h"
 #include "session/edit_tracker.h"
 
 #include "config/config_store.h"
@@ -10,6 +11,7 @@
 #include "session/version_check.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
@@ -264,5 +266,48 @@ TEST_F(ConfigWorkflowTest, ReadAfterConnectAsksBeforeReplacingEdits) {
         EXPECT_EQ(prompt.questions.value(0), c.question); // an upload then asks about the reboot too
         EXPECT_EQ(link.sent.empty() ? 0 : link.sent.front().command(), c.sent) << c.edited << c.uploadCut << c.yes;
         EXPECT_EQ(edits.modified(), c.edited && c.sent == 0) << "a completed read or upload is a clean point";
+    }
+}
+
+// A copy of the unit's configuration comes before anything that replaces it;
+// when the copy cannot be had, nothing is written unless the user says so.
+TEST_F(ConfigWorkflowTest, NoWriteWithoutACopyUnlessTheUserGoesOnWithout) {
+    struct Case {
+        const char* what;
+        bool factoryReset;
+        bool ask;         // the window asks; a script stops
+        bool goOn;        // the answer to the question
+        bool writes;      // the upload or reset was sent
+    };
+    const Case cases[] = {
+        {"upload, script: stops with the message", false, false, false, false},
+        {"upload, window, No (the default)", false, true, false, false},
+        {"upload, window, Yes", false, true, true, true},
+        {"factory reset, script", true, false, false, false},
+        {"factory reset, window, Yes", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ConfigHistory history(dir.path());
+        ConfigWorkflow::Policy policy;
+        policy.askWithoutBackup = c.ask;
+        ConfigWorkflow& f = make(policy);
+        f.SetHistory(&history);
+        link.sent.clear();
+        prompt.errors.clear();
+        prompt.questions.clear();
+        // The backup's read gets no answer; what follows completes.
+        int waits = 0;
+        wait.during = [&] { return waits++ == 0 ? WaitResult::TimedOut : WaitResult::Done; };
+        prompt.answers = c.factoryReset ? std::deque<bool>{true, c.goOn} : std::deque<bool>{c.goOn};
+        if (c.factoryReset) f.FactoryReset();
+        else f.UploadConfiguration();
+        EXPECT_EQ(sentCount(c.factoryReset ? msg::FACTORY_RESET_REQ : msg::INPUT_CFG_WRITE) > 0, c.writes);
+        EXPECT_EQ(sentCount(msg::INPUT_CFG_READ) > 0, true) << "the copy is read first";
+        const QString shown = c.ask ? prompt.questions.value(c.factoryReset ? 1 : 0) : prompt.errors.value(0);
+        EXPECT_TRUE(shown.startsWith(kNoBackupText)) << shown.toStdString();
+        EXPECT_TRUE(history.List().empty());
+        EXPECT_TRUE(f.lastBackup().isEmpty());
     }
 }
