@@ -71,6 +71,10 @@ public:
     // Field kit (main_window_field.cpp).
     void MenuCompareClick();
     void MenuExportDbcClick();
+    // History (main_window_history.cpp): the copies kept before each write.
+    void MenuHistoryClick();
+    // Uploads a kept copy after asking, then compares the unit with it.
+    bool RestoreBackup(const QString& path);
     void MenuLivePlotClick();
     // Reads the unit and lists how it differs from the file's configuration.
     void CompareWithUnit(const QString& path);

@@ -57,6 +57,8 @@ const EntryDef kEntries[] = {
     {0, "MenuDefault", "Default settings", nullptr, &TMainForm::BtnDefaultValueClick},
     {0, "MenuCompare", "Compare with unit...", "Read the unit and list how it differs from a file",
      &TMainForm::MenuCompareClick},
+    {0, "MenuHistory", "History...", "The copies kept of what the units held before each write",
+     &TMainForm::MenuHistoryClick},
     {0, "MenuExportDbc", "Export CAN database...", "Write the CAN export messages as a DBC file",
      &TMainForm::MenuExportDbcClick},
     {0, "MenuExit", "&Exit", nullptr, &TMainForm::MenuExitClick},

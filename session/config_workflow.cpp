@@ -90,7 +90,9 @@ WaitResult ConfigWorkflow::runWait() {
 // (a modal wait does not stop timers and shortcuts of every kind) start nothing.
 bool ConfigWorkflow::Read() { return !busy_ && CheckVersion() && ReadConfiguration(); }
 
-bool ConfigWorkflow::Upload() { return !busy_ && CheckUploadable() && CheckVersion() && UploadConfiguration(); }
+bool ConfigWorkflow::Upload(const QString& reason) {
+    return !busy_ && CheckUploadable() && CheckVersion() && UploadConfiguration(reason);
+}
 
 bool ConfigWorkflow::CheckUploadable() {
     // Every block is packed before the first is sent: an upload never stops
@@ -151,9 +153,9 @@ bool ConfigWorkflow::KeepBackup(const QString& reason) {
     return false;
 }
 
-bool ConfigWorkflow::UploadConfiguration() {
+bool ConfigWorkflow::UploadConfiguration(const QString& reason) {
     if (busy_ || !CheckUploadable()) return false;
-    if (!KeepBackup(QStringLiteral("upload"))) return false;
+    if (!KeepBackup(reason)) return false;
     packFailed_ = false;
     transfer_.StartUpload();
     unit_.SetTransferInProgress(true);

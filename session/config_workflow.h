@@ -59,12 +59,15 @@ public:
     // Read (F8): version check, then the read chain. True when the chain ended.
     bool Read();
     // Upload (F9): version check, then the upload chain and the reboot question.
-    bool Upload();
+    // The copy kept before it is named for reason.
+    bool Upload() { return Upload(QStringLiteral("upload")); }
+    bool Upload(const QString& reason);
     // Default settings: question, factory reset, then Read.
     bool FactoryReset();
     // The chains behind Read and Upload, once the version check has passed.
     bool ReadConfiguration();
-    bool UploadConfiguration();
+    bool UploadConfiguration() { return UploadConfiguration(QStringLiteral("upload")); }
+    bool UploadConfiguration(const QString& reason);
     // "Cancel" in the wait: the chain stops where it is.
     void CancelTransfer();
 

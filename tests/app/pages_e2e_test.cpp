@@ -5,6 +5,8 @@
 #include "config/block_layouts.h"
 #include "config/config_file.h"
 #include "config/records.h"
+#include "forms/compare_form.h"
+#include "forms/history_form.h"
 #include "session/config_history.h"
 #include "link/device_directory.h"
 #include "link/traffic_log.h"
@@ -14,6 +16,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -206,4 +210,51 @@ TEST(PagesEndToEnd, EveryUploadKeepsWhatTheUnitHeldBeforeItOnceUnchangedCopiesAr
     ConfigStore reopened;
     EXPECT_TRUE(ReadConfigFile(reopened, kept[0].path).ok);
     EXPECT_NE(reopened.output(1).name, QStringLiteral("Beacon"));
+}
+
+TEST(PagesEndToEnd, HistoryListsTheCopiesNewestFirstAndRestoresOneThenComparesTheUnitWithIt) {
+    Bench b;
+    b.form->BtnLoadClick();
+    QByteArray original;
+    ASSERT_TRUE(SaveConfigText(b.form->store(), &original));
+    OutputControls first = b.form->store().output(1);
+    first.name = QStringLiteral("Beacon");
+    b.form->store().setOutput(1, first);
+    b.form->BtnSaveClick(); // copy 1: the unit as it was
+    b.form->BtnSaveClick(); // copy 2: with "Beacon"
+    const std::vector<HistoryEntry> kept = b.form->history().List();
+    ASSERT_EQ(kept.size(), 2u);
+
+    THistoryForm list(kept, b.form->history().dir());
+    ASSERT_EQ(list.table()->rowCount(), 2);
+    EXPECT_EQ(list.chosenPath(), kept[1].path) << "newest first, and chosen";
+    QString restoreAsked;
+    QObject::connect(&list, &THistoryForm::restoreRequested, [&](const QString& p) { restoreAsked = p; });
+    list.table()->selectRow(1);
+    list.findChild<QPushButton*>("ButtonHistoryRestore")->click();
+    EXPECT_EQ(restoreAsked, kept[0].path);
+
+    // The unit changes once more; the copy before it equals the newest, kept once.
+    first.name = QStringLiteral("Horn");
+    b.form->store().setOutput(1, first);
+    b.form->BtnSaveClick();
+    ASSERT_EQ(b.form->history().List().size(), 2u);
+
+    // Restore: asked first (No keeps everything), then upload and compare.
+    b.prompt.answers = {false};
+    EXPECT_FALSE(b.form->RestoreBackup(kept[0].path));
+    EXPECT_EQ(b.form->store().output(1).name, "Horn");
+    b.prompt.answers = {true};
+    ASSERT_TRUE(b.form->RestoreBackup(kept[0].path)) << b.prompt.errors.join(';').toStdString();
+    b.form->store().Reset();
+    b.form->BtnLoadClick();
+    QByteArray now;
+    ASSERT_TRUE(SaveConfigText(b.form->store(), &now));
+    EXPECT_EQ(now, original);
+    auto* compare = b.form->findChild<TCompareForm*>();
+    ASSERT_NE(compare, nullptr);
+    EXPECT_TRUE(compare->summary().startsWith("The unit holds the configuration of")) << compare->summary().toStdString();
+    // The restore kept what the unit held before it ("Horn"), with its reason.
+    ASSERT_EQ(b.form->history().List().size(), 3u);
+    EXPECT_EQ(b.form->history().List().back().reason, "restore");
 }
