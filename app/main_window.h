@@ -75,6 +75,8 @@ public:
     void MenuHistoryClick();
     // Uploads a kept copy after asking, then compares the unit with it.
     bool RestoreBackup(const QString& path);
+    // After a firmware update: offers to upload the copy kept before it, then compares.
+    bool OfferRestoreAfterUpdate(const QString& backup);
     void MenuLivePlotClick();
     // Reads the unit and lists how it differs from the file's configuration.
     void CompareWithUnit(const QString& path);

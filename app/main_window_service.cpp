@@ -2,7 +2,11 @@
 // is shown modally, and destroyed when it closes.
 #include "app/main_window.h"
 
+#include "forms/firmware_form.h"
 #include "forms/service_forms.h"
+#include "session/config_workflow.h"
+#include "session/user_prompt.h"
+#include "tools/firmware/firmware_update.h"
 
 namespace vm {
 
@@ -32,10 +36,30 @@ int TMainForm::RunServiceWindow(QDialog& dialog, PacketReceiver* receiver, std::
 int TMainForm::RunServiceTool(ServiceTool tool) {
     const ServiceFormFactory make = ServiceFormOf(tool);
     if (!make) return QDialog::Rejected; // the tool has no window yet
+    // New firmware may start from defaults: what the unit holds is kept first.
+    QString backup;
+    if (tool == ServiceTool::Firmware && unit_.state().connected) {
+        if (!workflow_->KeepBackup(QStringLiteral("firmware"))) return QDialog::Rejected;
+        backup = workflow_->lastBackup();
+    }
     ServiceContext context{unit_, prompt_, link_.get(), settings_.path};
     ServiceWindow window = make(context, this);
+    bool updated = false;
+    if (auto* firmware = qobject_cast<TFirmware*>(window.dialog.get()))
+        connect(&firmware->update(), &FirmwareUpdate::finished, this, [&updated](bool ok) { updated = ok; });
     const ServiceToolInfo& info = ServiceToolOf(tool);
-    return RunServiceWindow(*window.dialog, window.receiver, info.slot, info.extra);
+    const int result = RunServiceWindow(*window.dialog, window.receiver, info.slot, info.extra);
+    window.dialog.reset();
+    if (updated && !backup.isEmpty()) OfferRestoreAfterUpdate(backup);
+    return result;
+}
+
+bool TMainForm::OfferRestoreAfterUpdate(const QString& backup) {
+    if (!prompt_.ConfirmDefaultNo(QString::fromLatin1(kRestoreAfterUpdateQuestion))) return false;
+    if (!workflow_->Open(backup).ok) return false; // the workflow said why
+    if (!workflow_->Upload(QStringLiteral("restore"))) return false;
+    CompareWithUnit(backup); // says whether the unit now holds it
+    return true;
 }
 
 } // namespace vm

@@ -141,6 +141,8 @@ inline constexpr const char* kUploadAgainQuestion = "Upload the configuration ag
 inline constexpr const char* kNoBackupText =
     "could not read the unit's configuration to keep a copy; nothing was written";
 inline constexpr const char* kGoOnWithoutBackupQuestion = "Go on without keeping a copy?";
+inline constexpr const char* kRestoreAfterUpdateQuestion =
+    "Upload the configuration the unit held before the update?";
 inline constexpr const char* kFactoryResetQuestion = "This will reset the Voltmast to factory settings?";
 
 } // namespace vm

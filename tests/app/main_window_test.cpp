@@ -1,9 +1,9 @@
 #include "app/main_window.h"
-#include "tests/support/scripted_prompt.h"
 #include "forms/update_form.h"
 #include "link/device_directory.h"
 #include "link/traffic_log.h"
 #include "link/usb_thread.h"
+#include "tests/support/scripted_prompt.h"
 
 #include <QAction>
 #include <QFile>
@@ -27,7 +27,8 @@ class MainFormTest : public ::testing::Test {
 protected:
     std::unique_ptr<TMainForm> MakeForm(QList<QPair<QString, QString>> devices = {}) {
         auto link = std::make_unique<UsbThread>(std::make_unique<FixedDirectory>(std::move(devices)), &log);
-        return std::make_unique<TMainForm>(std::move(link), log, prompt, AppSettings(settingsPath(), "/start"));
+        return std::make_unique<TMainForm>(std::move(link), log, prompt,
+                                           AppSettings(settingsPath(), "/start"));
     }
     QString settingsPath() const { return dir.filePath("voltmast-tool.INI"); }
     QByteArray settingsText() const {
@@ -60,8 +61,9 @@ TEST_F(MainFormTest, PagesInOrder) {
     EXPECT_EQ(form->windowTitle(), "Voltmast Tool");
     auto* tabs = form->findChild<QTabWidget*>("PageControl1");
     ASSERT_NE(tabs, nullptr);
-    const QStringList captions{"General", "Diagnostic", "Inputs", "CAN Inputs", "Virtual Inputs", "CAN Export",
-                               "Outputs", "Flash", "Low Battery", "Start Button", "Low Current"};
+    const QStringList captions{"General",        "Diagnostic",   "Inputs",     "CAN Inputs",
+                               "Virtual Inputs", "CAN Export",   "Outputs",    "Flash",
+                               "Low Battery",    "Start Button", "Low Current"};
     ASSERT_EQ(tabs->count(), captions.size());
     for (int i = 0; i < tabs->count(); ++i) {
         EXPECT_EQ(tabs->tabText(i), captions[i]);
@@ -82,8 +84,8 @@ TEST_F(MainFormTest, MenuCaptionsAndHiddenServiceMenu) {
     auto form = MakeForm();
     const QList<QPair<QString, QStringList>> expected{
         {"&File",
-         {"&Open", "Save", "Read               F8", "Upload            F9", "Default settings", "Compare with unit...",
-          "Export CAN database...", "&Exit"}},
+         {"&Open", "Save", "Read               F8", "Upload            F9", "Default settings",
+          "Compare with unit...", "History...", "Export CAN database...", "&Exit"}},
         {"&Connection", {"&USB"}},
         {"Tools", {"Firmware", "FIA ", "Live plot..."}},
         {"Svc", {"System setup", "Calibration", "Ping Test", "Runtime error", "Eeprom"}},
@@ -94,7 +96,8 @@ TEST_F(MainFormTest, MenuCaptionsAndHiddenServiceMenu) {
     for (int m = 0; m < top.size(); ++m) {
         EXPECT_EQ(top[m]->text(), expected[m].first);
         QStringList entries;
-        for (QAction* a : top[m]->menu()->actions()) entries << a->text();
+        for (QAction* a : top[m]->menu()->actions())
+            entries << a->text();
         EXPECT_EQ(entries, expected[m].second) << expected[m].first.toStdString();
     }
     EXPECT_EQ(form->findChild<QAction*>("MenuRead")->statusTip(), "Read data from Voltmast");
@@ -236,8 +239,8 @@ TEST_F(MainFormTest, ServiceWindowsFedOnlyWhileShown) {
     EXPECT_TRUE(form->timer1().isActive());
 
     // Created and destroyed by the helper.
-    int result = form->ShowServiceWindow<ProbeDialog>(ServiceSlot::Ping, TMainForm::ServiceExtra::None,
-                                                      [] {});
+    int result =
+        form->ShowServiceWindow<ProbeDialog>(ServiceSlot::Ping, TMainForm::ServiceExtra::None, [] {});
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(form->services().published(ServiceSlot::Ping), nullptr);
 }

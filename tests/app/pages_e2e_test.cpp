@@ -8,6 +8,7 @@
 #include "forms/compare_form.h"
 #include "forms/history_form.h"
 #include "session/config_history.h"
+#include "session/config_workflow.h"
 #include "link/device_directory.h"
 #include "link/traffic_log.h"
 #include "link/usb_thread.h"
@@ -257,4 +258,30 @@ TEST(PagesEndToEnd, HistoryListsTheCopiesNewestFirstAndRestoresOneThenComparesTh
     // The restore kept what the unit held before it ("Horn"), with its reason.
     ASSERT_EQ(b.form->history().List().size(), 3u);
     EXPECT_EQ(b.form->history().List().back().reason, "restore");
+}
+
+TEST(PagesEndToEnd, AfterAFirmwareUpdateTheCopyKeptBeforeItCanBeUploadedAgain) {
+    Bench b;
+    ASSERT_TRUE(b.form->workflow().KeepBackup(QStringLiteral("firmware")));
+    const QString backup = b.form->workflow().lastBackup();
+    ASSERT_FALSE(backup.isEmpty());
+    EXPECT_TRUE(backup.endsWith("_firmware.cfg")) << backup.toStdString();
+    // New firmware starting from other settings, as far as the unit shows.
+    b.form->BtnLoadClick();
+    QByteArray before;
+    ASSERT_TRUE(SaveConfigText(b.form->store(), &before));
+    OutputControls first = b.form->store().output(1);
+    first.name = QStringLiteral("Defaults");
+    b.form->store().setOutput(1, first);
+    b.form->BtnSaveClick();
+
+    b.prompt.questions.clear();
+    b.prompt.answers = {true};
+    ASSERT_TRUE(b.form->OfferRestoreAfterUpdate(backup)) << b.prompt.errors.join(';').toStdString();
+    EXPECT_EQ(b.prompt.questions.value(0), kRestoreAfterUpdateQuestion);
+    b.form->BtnLoadClick();
+    QByteArray after;
+    ASSERT_TRUE(SaveConfigText(b.form->store(), &after));
+    EXPECT_EQ(after, before);
+    ASSERT_NE(b.form->findChild<TCompareForm*>(), nullptr);
 }
