@@ -3,6 +3,7 @@
 // and nothing connected: for the size checks and the window tour.
 #include "forms/about_form.h"
 #include "forms/compare_form.h"
+#include "forms/history_form.h"
 #include "forms/live_plot_form.h"
 #include "forms/log_form.h"
 #include "forms/service_forms.h"
@@ -60,6 +61,17 @@ inline const std::vector<Window>& Windows() {
         {"Compare",
          [](Everything&) {
              return std::make_unique<TCompareForm>(QStringLiteral("unit.cfg"), QStringList{QStringLiteral("x")});
+         }},
+        {"History",
+         [](Everything&) {
+             std::vector<HistoryEntry> kept;
+             const char* reasons[] = {"upload", "firmware", "upload", "factory-reset", "restore"};
+             for (int i = 0; i < 5; ++i)
+                 kept.push_back({QStringLiteral("/history/%1.cfg").arg(i),
+                                 QDateTime(QDate(2026, 12, 10), QTime(9 + i, 15, 2)),
+                                 i % 2 ? QStringLiteral("Fire Truck 12") : QStringLiteral("Truck 9"), {},
+                                 QString::fromLatin1(reasons[i])});
+             return std::make_unique<THistoryForm>(kept, QStringLiteral("/history"));
          }},
     };
     return windows;
