@@ -7,8 +7,8 @@
 #include "tools/eeprom/eeprom_file.h"
 #include "tools/eeprom/eeprom_transfer.h"
 #include "tools/ping/ping_logic.h"
-#include "tools/runtime_error/error_log_logic.h"
-#include "tools/setup/setup_logic.h"
+#include "tools/runtime_errors/runtime_errors_logic.h"
+#include "tools/system_setup/system_setup_logic.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -160,7 +160,7 @@ TEST(PingLogic, TimerTimesOutAfterFiftyTicksAndChecksumErrorsAreLogged) {
 
 // ---- system setup ----
 
-TEST(SetupLogic, FieldChecksAndStorePayload) {
+TEST(SystemSetupLogic, FieldChecksAndStorePayload) {
     struct Case {
         ProductionTexts texts;
         const char* error; // part of the message, or null when accepted
@@ -185,7 +185,7 @@ TEST(SetupLogic, FieldChecksAndStorePayload) {
     };
     for (const Case& c : cases) {
         Fixture f;
-        SetupLogic setup(f.unit);
+        SystemSetupLogic setup(f.unit);
         const auto refused = setup.Upload(c.texts);
         if (!c.error) {
             ASSERT_FALSE(refused) << c.texts.serial.toStdString();
@@ -202,11 +202,12 @@ TEST(SetupLogic, FieldChecksAndStorePayload) {
     }
 }
 
-TEST(SetupLogic, ShowsOnlyTheAnswerItAskedForAndRereadsAfterTheStore) {
+TEST(SystemSetupLogic, ShowsOnlyTheAnswerItAskedForAndRereadsAfterTheStore) {
     Fixture f;
-    SetupLogic setup(f.unit);
+    SystemSetupLogic setup(f.unit);
     std::vector<ProductionData> read;
-    QObject::connect(&setup, &SetupLogic::dataRead, [&](const ProductionData& d) { read.push_back(d); });
+    QObject::connect(&setup, &SystemSetupLogic::dataRead,
+                     [&](const ProductionData& d) { read.push_back(d); });
     const LinkPacket answer = Grp1(msg::SYSTEM_SETUP, {0x00, 0x00, 0x04, 0xD2, 7, 9, 3});
     setup.ReceivePacket(answer); // not asked: another window's
     EXPECT_TRUE(read.empty());
@@ -229,11 +230,11 @@ TEST(SetupLogic, ShowsOnlyTheAnswerItAskedForAndRereadsAfterTheStore) {
     ASSERT_EQ(f.link.commands(), std::vector<int>{msg::SYSTEM_SETUP_READ});
 }
 
-TEST(SetupLogic, StoreLostWithTheDeviceGoesAgainOrEndsSayingSo) {
+TEST(SystemSetupLogic, StoreLostWithTheDeviceGoesAgainOrEndsSayingSo) {
     Fixture f;
-    SetupLogic setup(f.unit);
+    SystemSetupLogic setup(f.unit);
     QString failure;
-    QObject::connect(&setup, &SetupLogic::storeFailed, [&](const QString& w) { failure = w; });
+    QObject::connect(&setup, &SystemSetupLogic::storeFailed, [&](const QString& w) { failure = w; });
     ASSERT_FALSE(setup.Upload({"5", "2020", "1", "1"}));
     f.unit.OnDeviceLost();
     f.unit.OnDeviceReopened(0);
@@ -246,11 +247,11 @@ TEST(SetupLogic, StoreLostWithTheDeviceGoesAgainOrEndsSayingSo) {
 
 // ---- runtime error log ----
 
-TEST(ErrorLogLogic, EntriesAreAskedOneByOneOnlyForTheNumberAsked) {
+TEST(RuntimeErrorsLogic, EntriesAreAskedOneByOneOnlyForTheNumberAsked) {
     Fixture f;
-    ErrorLogLogic log(f.unit);
+    RuntimeErrorsLogic log(f.unit);
     QStringList lines;
-    QObject::connect(&log, &ErrorLogLogic::lineAdded, [&](const QString& l) { lines << l; });
+    QObject::connect(&log, &RuntimeErrorsLogic::lineAdded, [&](const QString& l) { lines << l; });
     log.Start();
     log.ReceivePacket(Svc(msg::ERROR_LOG_COUNT, {3}));
     EXPECT_EQ(lines, QStringList{QStringLiteral(" Error list count 3")});
@@ -292,7 +293,7 @@ TEST(ErrorLogLogic, EntriesAreAskedOneByOneOnlyForTheNumberAsked) {
     EXPECT_FALSE(log.listing());
 }
 
-TEST(ErrorLogLogic, EntryTextsAreBoundedByThePacketAndShownSafely) {
+TEST(RuntimeErrorsLogic, EntryTextsAreBoundedByThePacketAndShownSafely) {
     std::vector<std::uint8_t> p = {1,   'A', 'B', 'C',  'D', 'E', 'F', 'G', 'H',
                                    'I', 'J', 'K', 0x07, 1,   0,   9,   200, 0x11};
     const QStringList lines = ErrorEntryLines(
@@ -303,25 +304,25 @@ TEST(ErrorLogLogic, EntryTextsAreBoundedByThePacketAndShownSafely) {
     EXPECT_EQ(lines[6], QStringLiteral("(1 of 200 data bytes arrived)"));
 }
 
-TEST(ErrorLogLogic, ServiceCommandsAndTheirAnswerLines) {
+TEST(RuntimeErrorsLogic, ServiceCommandsAndTheirAnswerLines) {
     struct Case {
-        void (ErrorLogLogic::*click)();
+        void (RuntimeErrorsLogic::*click)();
         int group, request;
         LinkPacket answer;
         const char* line;
     };
     const Case cases[] = {
-        {&ErrorLogLogic::ResetLog, 0, msg::ERROR_LOG_RESET, Svc(msg::ERROR_LOG_RESET_DONE),
+        {&RuntimeErrorsLogic::ResetLog, 0, msg::ERROR_LOG_RESET, Svc(msg::ERROR_LOG_RESET_DONE),
          " Error log reset.."},
-        {&ErrorLogLogic::ResetSystemLog, 1, msg::SYSTEM_LOG_RESET, Grp1(msg::SYSTEM_LOG_RESET_DONE),
+        {&RuntimeErrorsLogic::ResetSystemLog, 1, msg::SYSTEM_LOG_RESET, Grp1(msg::SYSTEM_LOG_RESET_DONE),
          " System log data reset.."},
-        {&ErrorLogLogic::Reboot, 1, msg::REBOOT_REQ, Grp1(msg::REBOOT_DONE), " System reboot.."},
+        {&RuntimeErrorsLogic::Reboot, 1, msg::REBOOT_REQ, Grp1(msg::REBOOT_DONE), " System reboot.."},
     };
     for (const Case& c : cases) {
         Fixture f;
-        ErrorLogLogic log(f.unit);
+        RuntimeErrorsLogic log(f.unit);
         QStringList lines;
-        QObject::connect(&log, &ErrorLogLogic::lineAdded, [&](const QString& l) { lines << l; });
+        QObject::connect(&log, &RuntimeErrorsLogic::lineAdded, [&](const QString& l) { lines << l; });
         log.ReceivePacket(c.answer); // unasked: nothing
         EXPECT_TRUE(lines.isEmpty()) << c.line;
         (log.*c.click)();
@@ -820,12 +821,12 @@ TEST(PingLogic, LinesShowTheBytesAndErrorsAddUpUntilTheTimerStartsAgain) {
     ping.StopTimer();
 }
 
-TEST(ErrorLogLogic, EmptyLogEndsAtOnceAndALateCountIsNotTaken) {
+TEST(RuntimeErrorsLogic, EmptyLogEndsAtOnceAndALateCountIsNotTaken) {
     Fixture f;
-    ErrorLogLogic log(f.unit);
+    RuntimeErrorsLogic log(f.unit);
     int done = 0, shortAnswers = 0;
-    QObject::connect(&log, &ErrorLogLogic::listingDone, [&] { ++done; });
-    QObject::connect(&log, &ErrorLogLogic::shortAnswer, [&] { ++shortAnswers; });
+    QObject::connect(&log, &RuntimeErrorsLogic::listingDone, [&] { ++done; });
+    QObject::connect(&log, &RuntimeErrorsLogic::shortAnswer, [&] { ++shortAnswers; });
     log.Start();
     log.ReceivePacket(Svc(msg::ERROR_LOG_COUNT)); // no count byte
     EXPECT_EQ(shortAnswers, 1);

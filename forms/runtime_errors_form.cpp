@@ -1,4 +1,4 @@
-#include "forms/runtime_error_form.h"
+#include "forms/runtime_errors_form.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -20,10 +20,10 @@ TRunTimeErrorForm::TRunTimeErrorForm(ServiceContext& context, QWidget* parent)
     const struct {
         const char* name;
         const char* caption;
-        void (ErrorLogLogic::*click)();
-    } kButtons[] = {{"BtnResetLog", "ResetLog", &ErrorLogLogic::ResetLog},
-                    {"BtnResetSystemLog", "Reset System Log", &ErrorLogLogic::ResetSystemLog},
-                    {"BtnReboot", "Reboot", &ErrorLogLogic::Reboot}};
+        void (RuntimeErrorsLogic::*click)();
+    } kButtons[] = {{"BtnResetLog", "ResetLog", &RuntimeErrorsLogic::ResetLog},
+                    {"BtnResetSystemLog", "Reset System Log", &RuntimeErrorsLogic::ResetSystemLog},
+                    {"BtnReboot", "Reboot", &RuntimeErrorsLogic::Reboot}};
     for (const auto& b : kButtons) {
         auto* button = new QPushButton(QString::fromLatin1(b.caption), this);
         button->setObjectName(QString::fromLatin1(b.name));
@@ -37,7 +37,7 @@ TRunTimeErrorForm::TRunTimeErrorForm(ServiceContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(MemoErrorLog);
     layout->addLayout(buttons);
-    connect(&logic_, &ErrorLogLogic::lineAdded, MemoErrorLog, &QPlainTextEdit::appendPlainText);
+    connect(&logic_, &RuntimeErrorsLogic::lineAdded, MemoErrorLog, &QPlainTextEdit::appendPlainText);
 }
 
 void TRunTimeErrorForm::showEvent(QShowEvent* event) {

@@ -1,4 +1,4 @@
-#include "forms/fia_form.h"
+#include "forms/firmware_compare_form.h"
 
 #include "forms/remembered_path.h"
 #include "session/user_prompt.h"
@@ -39,8 +39,8 @@ QPlainTextEdit* Memo(const char* name, QWidget* parent) {
 QPlainTextEdit* BlockMemo(const char* name, QWidget* parent) {
     QPlainTextEdit* memo = Memo(name, parent);
     memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    std::uint8_t bytes[FiaCompare::kBlockBytes] = {};
-    const QString line = FiaCompare::BlockLine(0xFFF0, bytes);
+    std::uint8_t bytes[FirmwareCompare::kBlockBytes] = {};
+    const QString line = FirmwareCompare::BlockLine(0xFFF0, bytes);
     const int text = memo->fontMetrics().horizontalAdvance(line);
     const int margins = 2 * (memo->frameWidth() + qCeil(memo->document()->documentMargin())) +
                         memo->verticalScrollBar()->sizeHint().width() + memo->cursorWidth() + 2;
@@ -57,7 +57,7 @@ QPushButton* Button(const char* name, const QString& caption, QWidget* parent) {
 
 TFIA_Form::TFIA_Form(FrameSink& link, UserPrompt& prompt, QString settingsPath, std::function<QString()> version,
                      QWidget* parent)
-    : QDialog(parent), fia_(link), prompt_(prompt), settingsPath_(std::move(settingsPath)),
+    : QDialog(parent), compare_(link), prompt_(prompt), settingsPath_(std::move(settingsPath)),
       version_(std::move(version)) {
     setObjectName(QStringLiteral("FIA_Form"));
     setWindowTitle(QStringLiteral("FIA firmware control"));
@@ -112,16 +112,16 @@ TFIA_Form::TFIA_Form(FrameSink& link, UserPrompt& prompt, QString settingsPath, 
     connect(BtnStart, &QPushButton::clicked, this, &TFIA_Form::BtnStartClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TFIA_Form::BtnCancelClick);
     connect(BtnExit, &QPushButton::clicked, this, &TFIA_Form::BtnExitClick);
-    connect(&fia_, &FiaCompare::statusLine, MemoStatus, &QPlainTextEdit::appendPlainText);
-    connect(&fia_, &FiaCompare::fileLine, MemoFile, &QPlainTextEdit::appendPlainText);
-    connect(&fia_, &FiaCompare::targetLine, MemoTarget, &QPlainTextEdit::appendPlainText);
-    connect(&fia_, &FiaCompare::progressChanged, this, [this](int percent) {
+    connect(&compare_, &FirmwareCompare::statusLine, MemoStatus, &QPlainTextEdit::appendPlainText);
+    connect(&compare_, &FirmwareCompare::fileLine, MemoFile, &QPlainTextEdit::appendPlainText);
+    connect(&compare_, &FirmwareCompare::targetLine, MemoTarget, &QPlainTextEdit::appendPlainText);
+    connect(&compare_, &FirmwareCompare::progressChanged, this, [this](int percent) {
         ProgressBar->setValue(percent);
         LabelProcent->setText(QString::number(percent) + QStringLiteral(" % done"));
     });
     // From inside the dispatch: the box waits for the event loop.
     connect(
-        &fia_, &FiaCompare::message, this, [this](const QString& text) { prompt_.ShowMessage(text); },
+        &compare_, &FirmwareCompare::message, this, [this](const QString& text) { prompt_.ShowMessage(text); },
         Qt::QueuedConnection);
 
     // FormCreate. The file is loaded when a compare starts, where a refusal can be shown.
@@ -142,19 +142,19 @@ void TFIA_Form::BtnOpenFileClick() {
 void TFIA_Form::BtnStartClick() {
     QString text;
     const QString path = FileEdit->text();
-    if (fia_.Start(path, version_ ? version_() : QString(), &text)) {
+    if (compare_.Start(path, version_ ? version_() : QString(), &text)) {
         // Replies come through the event loop, after these are cleared.
         rememberedPath_ = path;
         MemoFile->clear();
         MemoTarget->clear();
         return;
     }
-    if (text == fia_text::kNoFile) prompt_.ShowMessage(text);
+    if (text == firmware_compare_text::kNoFile) prompt_.ShowMessage(text);
     else prompt_.ShowError(text);
 }
 
 void TFIA_Form::BtnExitClick() {
-    fia_.requestTimer().stop();
+    compare_.requestTimer().stop();
     close();
 }
 
