@@ -5,6 +5,7 @@
 #include "protocol/message_catalogue.h"
 #include "sim/sim_unit.h"
 #include "tests/support/hex_text.h"
+#include "tests/tools/tool_fixture.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -17,15 +18,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-// One application for the whole test program, whichever file asks first.
-void app() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "firmware_compare_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-}
-
 struct SimLoop : FrameSink {
     sim::SimUnit unit;
     std::deque<Bytes> toUnit;
@@ -36,7 +28,7 @@ struct SimLoop : FrameSink {
     QTemporaryDir dir;
 
     SimLoop() {
-        app();
+        ToolTestApp();
         QObject::connect(&fia, &FirmwareCompare::statusLine, [this](const QString& l) { status << l; });
         QObject::connect(&fia, &FirmwareCompare::targetLine, [this](const QString& l) { target << l; });
         QObject::connect(&fia, &FirmwareCompare::fileLine, [this](const QString& l) { file << l; });

@@ -4,6 +4,7 @@
 #include "protocol/message_catalogue.h"
 #include "session/unit_session.h"
 #include "sim/sim_unit.h"
+#include "tests/tools/tool_fixture.h"
 #include "tools/calibration/calibration_logic.h"
 #include "tools/eeprom/eeprom_transfer.h"
 #include "tools/runtime_errors/runtime_errors_logic.h"
@@ -17,18 +18,9 @@ using namespace vm;
 
 namespace {
 
-// One application for the whole test program, whichever file asks first.
-void app() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "service_sim_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-}
-
 struct SimBench : PacketLink {
     explicit SimBench(bool strict = false) : unit(Options(strict)) {
-        app();
+        ToolTestApp();
         session.SetConnected(true);
     }
     static sim::SimOptions Options(bool strict) {
