@@ -17,7 +17,7 @@ int TMainForm::RunServiceWindow(QDialog& dialog, PacketReceiver* receiver, std::
         Timer1.stop();
         unit_.SetFirmwareUpdate(true);
         ResetLiveDisplay();
-    } else if (extra == ServiceExtra::Fia) {
+    } else if (extra == ServiceExtra::FirmwareCompare) {
         Timer1.stop();
     }
 

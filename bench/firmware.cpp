@@ -7,8 +7,8 @@
 #include "link/usb_thread.h"
 #include "protocol/message_catalogue.h"
 #include "sim/sim_pty.h"
-#include "tools/fia/fia_compare.h"
 #include "tools/firmware/firmware_update.h"
+#include "tools/firmware_compare/firmware_compare.h"
 #include "wire_bench.h"
 
 #include <QCoreApplication>
@@ -77,11 +77,11 @@ Measure Flash(CliLink& link, const std::string& path) {
 
 Measure Compare(CliLink& link, const std::string& path) {
     UsbThread& usb = link.link();
-    FiaCompare fia(usb);
+    FirmwareCompare fia(usb);
     QEventLoop loop;
     bool complete = false;
-    QObject::connect(&fia, &FiaCompare::finished, [&](FiaCompare::Result r, const QString&) {
-        complete = r == FiaCompare::Result::Identical;
+    QObject::connect(&fia, &FirmwareCompare::finished, [&](FirmwareCompare::Result r, const QString&) {
+        complete = r == FirmwareCompare::Result::Identical;
         loop.quit();
     });
     link.onPacket = [&fia](const LinkPacket& p) { fia.ReceivePacket(p); };

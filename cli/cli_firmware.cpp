@@ -3,8 +3,8 @@
 #include "cli/cli_link.h"
 #include "link/usb_thread.h"
 #include "protocol/message_catalogue.h"
-#include "tools/fia/fia_compare.h"
 #include "tools/firmware/firmware_update.h"
+#include "tools/firmware_compare/firmware_compare.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -104,17 +104,17 @@ int RunFlash(CliLink& link, const std::string& path, bool reboot, int waitSecond
 }
 
 int RunVerify(CliLink& link, const std::string& path, std::ostream& out, std::ostream& err) {
-    FiaCompare fia(link.link());
+    FirmwareCompare fia(link.link());
     Progress progress(err);
     QEventLoop loop;
-    FiaCompare::Result result = FiaCompare::Result::Running;
-    QObject::connect(&fia, &FiaCompare::statusLine, [&](const QString& line) {
-        if (!line.startsWith(fia_text::kSerial)) return;
+    FirmwareCompare::Result result = FirmwareCompare::Result::Running;
+    QObject::connect(&fia, &FirmwareCompare::statusLine, [&](const QString& line) {
+        if (!line.startsWith(firmware_compare_text::kSerial)) return;
         progress.close();
         out << line.toStdString() << std::endl;
     });
-    QObject::connect(&fia, &FiaCompare::progressChanged, [&](int p) { progress.show(p); });
-    QObject::connect(&fia, &FiaCompare::finished, [&](FiaCompare::Result r, const QString& text) {
+    QObject::connect(&fia, &FirmwareCompare::progressChanged, [&](int p) { progress.show(p); });
+    QObject::connect(&fia, &FirmwareCompare::finished, [&](FirmwareCompare::Result r, const QString& text) {
         result = r;
         progress.close();
         out << text.toStdString() << std::endl;
@@ -131,7 +131,7 @@ int RunVerify(CliLink& link, const std::string& path, std::ostream& out, std::os
     const int rc = loop.exec();
     link.onPacket = nullptr;
     if (rc != 0) return rc;
-    return result == FiaCompare::Result::Identical ? 0 : 1;
+    return result == FirmwareCompare::Result::Identical ? 0 : 1;
 }
 
 ServiceRunner DeclareFlash(CLI::App& sub) {

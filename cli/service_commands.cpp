@@ -7,9 +7,9 @@
 #include "tools/eeprom/eeprom_file.h"
 #include "tools/eeprom/eeprom_transfer.h"
 #include "tools/ping/ping_logic.h"
-#include "tools/runtime_error/error_log_logic.h"
+#include "tools/runtime_errors/runtime_errors_logic.h"
 #include "tools/service_tools.h"
-#include "tools/setup/setup_logic.h"
+#include "tools/system_setup/system_setup_logic.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -100,16 +100,16 @@ ServiceRunner DeclareErrors(CLI::App& sub) {
     sub.add_flag("--reset-system-log", *resetSystem, "Reset the system log first");
     return [reset, resetSystem](CliLink& link, std::ostream& out, std::ostream& err) {
         ServiceRun run(link);
-        ErrorLogLogic log(run.unit());
+        RuntimeErrorsLogic log(run.unit());
         Publication published(run.unit().services(), ServiceSlot::RuntimeError, &log);
-        QObject::connect(&log, &ErrorLogLogic::lineAdded,
+        QObject::connect(&log, &RuntimeErrorsLogic::lineAdded,
                          [&](const QString& line) { out << Str(line) << std::endl; });
-        QObject::connect(&log, &ErrorLogLogic::shortAnswer, [&](int code) {
+        QObject::connect(&log, &RuntimeErrorsLogic::shortAnswer, [&](int code) {
             err << "short answer " << code << " from the unit, not read" << std::endl;
         });
         bool done = false;
         if (*reset) {
-            QObject::connect(&log, &ErrorLogLogic::logReset, [&] { done = true; });
+            QObject::connect(&log, &RuntimeErrorsLogic::logReset, [&] { done = true; });
             log.ResetLog();
             if (!run.RunUntil([&] { return done; }, kAnswerMs)) {
                 err << "the unit did not confirm the error log reset within " << kAnswerMs << " ms"
@@ -119,7 +119,7 @@ ServiceRunner DeclareErrors(CLI::App& sub) {
         }
         if (*resetSystem) {
             done = false;
-            QObject::connect(&log, &ErrorLogLogic::systemLogReset, [&] { done = true; });
+            QObject::connect(&log, &RuntimeErrorsLogic::systemLogReset, [&] { done = true; });
             log.ResetSystemLog();
             if (!run.RunUntil([&] { return done; }, kAnswerMs)) {
                 err << "the unit did not confirm the system log reset within " << kAnswerMs << " ms"
@@ -128,7 +128,7 @@ ServiceRunner DeclareErrors(CLI::App& sub) {
             }
         }
         bool listed = false;
-        QObject::connect(&log, &ErrorLogLogic::listingDone, [&] { listed = true; });
+        QObject::connect(&log, &RuntimeErrorsLogic::listingDone, [&] { listed = true; });
         log.Start();
         // Each answer within the limit; the count bounds how many there are.
         int lastShown = -1;
@@ -150,10 +150,10 @@ ServiceRunner DeclareErrors(CLI::App& sub) {
 ServiceRunner DeclareReboot(CLI::App&) {
     return [](CliLink& link, std::ostream& out, std::ostream& err) {
         ServiceRun run(link);
-        ErrorLogLogic log(run.unit());
+        RuntimeErrorsLogic log(run.unit());
         Publication published(run.unit().services(), ServiceSlot::RuntimeError, &log);
         bool done = false;
-        QObject::connect(&log, &ErrorLogLogic::rebooted, [&] { done = true; });
+        QObject::connect(&log, &RuntimeErrorsLogic::rebooted, [&] { done = true; });
         log.Reboot();
         if (!run.RunUntil([&] { return done; }, kAnswerMs)) {
             err << "the unit did not confirm the reboot within " << kAnswerMs << " ms" << std::endl;
@@ -190,14 +190,14 @@ ServiceRunner DeclareSetup(CLI::App& sub) {
             }
         }
         ServiceRun run(link);
-        SetupLogic setup(run.unit());
+        SystemSetupLogic setup(run.unit());
         Publication published(run.unit().services(), ServiceSlot::SystemSetup, &setup);
         std::optional<ProductionData> read;
         bool stored = false;
         QString failure;
-        QObject::connect(&setup, &SetupLogic::dataRead, [&](const ProductionData& d) { read = d; });
-        QObject::connect(&setup, &SetupLogic::stored, [&] { stored = true; });
-        QObject::connect(&setup, &SetupLogic::storeFailed, [&](const QString& why) { failure = why; });
+        QObject::connect(&setup, &SystemSetupLogic::dataRead, [&](const ProductionData& d) { read = d; });
+        QObject::connect(&setup, &SystemSetupLogic::stored, [&] { stored = true; });
+        QObject::connect(&setup, &SystemSetupLogic::storeFailed, [&](const QString& why) { failure = why; });
         if (given == 4) {
             setup.Upload(fields);
             if (!WaitFor(
@@ -470,15 +470,15 @@ struct CommandRow {
 const CommandRow kCommands[] = {
     {ServiceTool::Firmware, nullptr, "Program a firmware HEX file through the unit's bootloader",
      "voltmast-cli --port /dev/ttyUSB0 flash fw.hex --reboot", DeclareFlash},
-    {ServiceTool::Fia, nullptr, "Compare the unit's program with a firmware HEX file",
+    {ServiceTool::FirmwareCompare, nullptr, "Compare the unit's program with a firmware HEX file",
      "voltmast-cli --port /dev/ttyUSB0 verify fw.hex", DeclareVerify},
-    {ServiceTool::PingTest, nullptr, "Ping the unit and check every echo",
+    {ServiceTool::Ping, nullptr, "Ping the unit and check every echo",
      "voltmast-cli --port /dev/ttyUSB0 ping --count 100 --interval 50", DeclarePing},
     {ServiceTool::SystemSetup, nullptr, "Show or store the unit's production data",
      "voltmast-cli --port /dev/ttyUSB0 setup --serial 1234 --week 12 --year 2024 --hardware 3", DeclareSetup},
-    {ServiceTool::RuntimeError, nullptr, "Show the runtime error log, after the resets asked for",
+    {ServiceTool::RuntimeErrors, nullptr, "Show the runtime error log, after the resets asked for",
      "voltmast-cli --port /dev/ttyUSB0 errors --reset", DeclareErrors},
-    {ServiceTool::RuntimeError, "reboot", "Reboot the unit", "voltmast-cli --port /dev/ttyUSB0 reboot",
+    {ServiceTool::RuntimeErrors, "reboot", "Reboot the unit", "voltmast-cli --port /dev/ttyUSB0 reboot",
      DeclareReboot},
     {ServiceTool::Eeprom, nullptr, "Read or write the unit's EEPROM",
      "voltmast-cli --port /dev/ttyUSB0 eeprom read -o unit.txt", DeclareEeprom},

@@ -1,6 +1,7 @@
 #include "forms/about_form.h"
 
 #include "session/session_state.h"
+#include "ui/widget_factory.h"
 
 #include <QDesktopServices>
 #include <QFont>
@@ -60,8 +61,7 @@ TAboutForm::TAboutForm(const UnitStats& stats, QWidget* parent) : QDialog(parent
         addLabel("SuperUserLabel", QStringLiteral("You are authorized as super user."), 16, 290, 300);
     superUser->hide();
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn = Button(this, "OKBtn", QStringLiteral("OK"));
     OKBtn->setGeometry((kWidth - 75) / 2, 240, 75, 25);
     OKBtn->setDefault(true);
     OKBtn->installEventFilter(this);
@@ -73,8 +73,7 @@ TAboutForm::TAboutForm(const UnitStats& stats, QWidget* parent) : QDialog(parent
 }
 
 QLabel* TAboutForm::addLabel(const char* name, const QString& text, int x, int y, int width) {
-    auto* label = new QLabel(text, this);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = Label(this, name, text);
     label->setGeometry(x, y, width, 18);
     return label;
 }

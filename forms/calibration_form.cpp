@@ -1,6 +1,7 @@
 #include "forms/calibration_form.h"
 
 #include "session/user_prompt.h"
+#include "ui/widget_factory.h"
 #include "ui/window_budget.h"
 
 #include <QCheckBox>
@@ -15,17 +16,8 @@
 namespace vm {
 
 namespace {
-QLabel* Label(QWidget* parent, const QString& name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
 constexpr int kSideWidth = 240;
 constexpr int kRowSpacing = 1;
-
-QString Named(const char* prefix, int channel) {
-    return QString::fromLatin1(prefix) + QString::number(channel);
-}
 } // namespace
 
 TCalibrationForm::TCalibrationForm(ServiceContext& context, QWidget* parent)
@@ -42,16 +34,15 @@ TCalibrationForm::TCalibrationForm(ServiceContext& context, QWidget* parent)
         Row& r = rows_[static_cast<std::size_t>(ch)];
         const QString unknown = ch == 14 ? QStringLiteral("---") : QStringLiteral("--");
         grid->addWidget(new QLabel(QStringLiteral("CH %1").arg(ch), this), ch, 0);
-        r.amps = Label(this, Named("Label_Amp_ch_", ch), QStringLiteral("--"));
-        r.ratio = Label(this, Named("Label_Ratio_", ch), unknown);
-        r.ad = Label(this, Named("Label_AD_", ch), QStringLiteral("--"));
-        r.current = new QLineEdit(this);
-        r.current->setObjectName(Named("Edit_Current_", ch));
+        r.amps = Label(this, QStringLiteral("Label_Amp_ch_%1").arg(ch), QStringLiteral("--"));
+        r.ratio = Label(this, QStringLiteral("Label_Ratio_%1").arg(ch), unknown);
+        r.ad = Label(this, QStringLiteral("Label_AD_%1").arg(ch), QStringLiteral("--"));
+        r.current = Edit(this, QStringLiteral("Edit_Current_%1").arg(ch));
         r.current->setMaximumWidth(currentWidth);
-        r.offset = Label(this, Named("Label_AD_Offset_", ch), QStringLiteral("--"));
-        r.newRatio = Label(this, Named("LabelNewRation_", ch), QString());
-        auto* button = new QPushButton(QStringLiteral("Calculate new Ration"), this);
-        button->setObjectName(Named("Btn_NewRation_", ch));
+        r.offset = Label(this, QStringLiteral("Label_AD_Offset_%1").arg(ch), QStringLiteral("--"));
+        r.newRatio = Label(this, QStringLiteral("LabelNewRation_%1").arg(ch), QString());
+        auto* button =
+            Button(this, QStringLiteral("Btn_NewRation_%1").arg(ch), QStringLiteral("Calculate new Ration"));
         connect(button, &QPushButton::clicked, this, [this, ch] { BtnNewRationClick(ch); });
         int c = 1;
         for (QWidget* w :
@@ -64,28 +55,21 @@ TCalibrationForm::TCalibrationForm(ServiceContext& context, QWidget* parent)
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
-    auto* memo1 = new QPlainTextEdit(this);
-    memo1->setObjectName(QStringLiteral("Memo1"));
+    auto* memo1 = Named(new QPlainTextEdit(this), "Memo1");
     memo1->setReadOnly(true);
     memo1->setPlainText(
         QString::fromUtf8("Der må ikke være tilsluttet noget på high power udgangene mens denne "
                           "kalibrering foretages. Tryk derefter på Store A/D offset, og når enheden "
                           "har opdateret sit A/D offset, gå videre til næste trin."));
-    Memo2 = new QPlainTextEdit(this);
-    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo2 = Named(new QPlainTextEdit(this), "Memo2");
     Memo2->setReadOnly(true);
     Memo2->setMaximumBlockCount(500);
     for (QPlainTextEdit* memo : {memo1, Memo2}) memo->setMinimumWidth(kSideWidth);
-    CheckBoxOffset = new QCheckBox(QStringLiteral("Use Offset values"), this);
-    CheckBoxOffset->setObjectName(QStringLiteral("CheckBoxOffset"));
-    CheckBoxRation = new QCheckBox(QStringLiteral("Use ration values"), this);
-    CheckBoxRation->setObjectName(QStringLiteral("CheckBoxRation"));
-    auto* storeOffset = new QPushButton(QStringLiteral("Store A/D offset"), this);
-    storeOffset->setObjectName(QStringLiteral("BtnUpload_AD_Offset"));
-    auto* storeRatio = new QPushButton(QStringLiteral("Store Ration"), this);
-    storeRatio->setObjectName(QStringLiteral("BtnStoreRation"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("BtnOK"));
+    CheckBoxOffset = CheckBox(this, "CheckBoxOffset", QStringLiteral("Use Offset values"));
+    CheckBoxRation = CheckBox(this, "CheckBoxRation", QStringLiteral("Use ration values"));
+    auto* storeOffset = Button(this, "BtnUpload_AD_Offset", QStringLiteral("Store A/D offset"));
+    auto* storeRatio = Button(this, "BtnStoreRation", QStringLiteral("Store Ration"));
+    auto* ok = Button(this, "BtnOK", QStringLiteral("OK"));
     auto* steps = new QGridLayout;
     steps->addWidget(new QLabel(QStringLiteral("Step 1"), this), 0, 0);
     steps->addWidget(storeOffset, 0, 1);

@@ -1,5 +1,7 @@
 #include "forms/compare_form.h"
 
+#include "ui/widget_factory.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -16,8 +18,7 @@ TCompareForm::TCompareForm(const QString& fileName, const QStringList& lines, QW
                    : QStringLiteral("%1 values differ between the unit and %2 (unit -> file):").arg(lines.size()).arg(fileName);
     auto* label = new QLabel(summary_, this);
     label->setWordWrap(true);
-    lines_ = new QPlainTextEdit(this);
-    lines_->setObjectName(QStringLiteral("MemoDifferences"));
+    lines_ = Named(new QPlainTextEdit(this), "MemoDifferences");
     lines_->setReadOnly(true);
     lines_->setLineWrapMode(QPlainTextEdit::NoWrap);
     lines_->setPlainText(lines.join(QLatin1Char('\n')));

@@ -2,6 +2,7 @@
 
 #include "session/user_prompt.h"
 #include "tools/eeprom/eeprom_file.h"
+#include "ui/widget_factory.h"
 #include "ui/window_budget.h"
 
 #include <QApplication>
@@ -58,18 +59,10 @@ public:
 };
 
 QLineEdit* HexEdit(QWidget* parent, const char* name, const char* text) {
-    auto* e = new QLineEdit(QString::fromLatin1(text), parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(4);
+    QLineEdit* e = Edit(parent, name, QString::fromLatin1(text), 4);
     e->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), e));
     return e;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
 }
 
 // A group of a start and an end address over two buttons; the three groups
@@ -92,8 +85,8 @@ RangeGroup MakeRangeGroup(QWidget* parent, const char* title, const char* prefix
     const QByteArray start = QByteArray(prefix) + "StartEdit", end = QByteArray(prefix) + "EndEdit";
     g.start = HexEdit(g.box, start.constData(), "0000");
     g.end = HexEdit(g.box, end.constData(), "1000");
-    g.left = Button(g.box, left.first, left.second);
-    g.right = Button(g.box, right.first, right.second);
+    g.left = Button(g.box, left.first, QString::fromLatin1(left.second));
+    g.right = Button(g.box, right.first, QString::fromLatin1(right.second));
     g.grid->addWidget(g.start, 0, 0);
     g.grid->addWidget(g.end, 0, 1);
     g.grid->addWidget(g.left, 1, 0);
@@ -116,8 +109,7 @@ TEEPROMForm::TEEPROMForm(ServiceContext& context, QWidget* parent)
     EEPROMEndEdit = eeprom.end;
     EEPROMReadBtn = eeprom.left;
     EEPROMWriteBtn = eeprom.right;
-    EEPROMProgressBar = new QProgressBar(eeprom.box);
-    EEPROMProgressBar->setObjectName(QStringLiteral("EEPROMProgressBar"));
+    EEPROMProgressBar = Named(new QProgressBar(eeprom.box), "EEPROMProgressBar");
     EEPROMProgressBar->setRange(0, 100);
     EEPROMProgressBar->setValue(0);
     eeprom.grid->addWidget(EEPROMProgressBar, 2, 0, 1, 2);
@@ -132,10 +124,8 @@ TEEPROMForm::TEEPROMForm(ServiceContext& context, QWidget* parent)
     FillStartEdit = buffer.start;
     FillEndEdit = buffer.end;
 
-    auto* pages = new QTabWidget(this);
-    pages->setObjectName(QStringLiteral("PageControl1"));
-    EEStringGrid = new QTableView(pages);
-    EEStringGrid->setObjectName(QStringLiteral("EEStringGrid"));
+    auto* pages = Named(new QTabWidget(this), "PageControl1");
+    EEStringGrid = Named(new QTableView(pages), "EEStringGrid");
     EEStringGrid->setModel(&model_);
     EEStringGrid->setItemDelegate(new CellDelegate(EEStringGrid));
     EEStringGrid->verticalHeader()->hide();

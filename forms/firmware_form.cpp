@@ -2,6 +2,7 @@
 
 #include "forms/remembered_path.h"
 #include "session/user_prompt.h"
+#include "ui/widget_factory.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -28,30 +29,24 @@ TFirmware::TFirmware(std::unique_ptr<RawLink> link, UserPrompt& prompt, QString 
     setModal(true);
 
     auto* fileBox = new QGroupBox(QStringLiteral("File to download"), this);
-    FileEdit = new QLineEdit(fileBox);
-    FileEdit->setObjectName(QStringLiteral("FileEdit"));
-    BtnOpenFile = new QPushButton(QStringLiteral("..."), fileBox);
-    BtnOpenFile->setObjectName(QStringLiteral("BtnOpenFile"));
+    FileEdit = Edit(fileBox, "FileEdit");
+    BtnOpenFile = Button(fileBox, "BtnOpenFile", QStringLiteral("..."));
     BtnOpenFile->setFixedWidth(32);
     auto* fileRow = new QHBoxLayout(fileBox);
     fileRow->addWidget(FileEdit);
     fileRow->addWidget(BtnOpenFile);
 
     auto* progressBox = new QGroupBox(QStringLiteral("Progress"), this);
-    ProgressBar1 = new QProgressBar(progressBox);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1 = Named(new QProgressBar(progressBox), "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     (new QVBoxLayout(progressBox))->addWidget(ProgressBar1);
 
-    BtnProgram = new QPushButton(QStringLiteral("Program"), this);
-    BtnProgram->setObjectName(QStringLiteral("BtnProgram"));
-    BtnExit = new QPushButton(QStringLiteral("Exit"), this);
-    BtnExit->setObjectName(QStringLiteral("BtnExit"));
+    BtnProgram = Button(this, "BtnProgram", QStringLiteral("Program"));
+    BtnExit = Button(this, "BtnExit", QStringLiteral("Exit"));
     // Off by default: the unit is rebooted by hand, as on the bench. On, the
     // tool asks for it (the simulated unit in the program has no power switch).
-    CheckReboot = new QCheckBox(QStringLiteral("Reboot target"), this);
-    CheckReboot->setObjectName(QStringLiteral("CheckReboot"));
+    CheckReboot = CheckBox(this, "CheckReboot", QStringLiteral("Reboot target"));
     CheckReboot->setEnabled(static_cast<bool>(reboot_));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(CheckReboot);
@@ -59,8 +54,7 @@ TFirmware::TFirmware(std::unique_ptr<RawLink> link, UserPrompt& prompt, QString 
     buttons->addWidget(BtnProgram);
     buttons->addWidget(BtnExit);
 
-    MemoDebug = new QPlainTextEdit(this);
-    MemoDebug->setObjectName(QStringLiteral("MemoDebug"));
+    MemoDebug = Named(new QPlainTextEdit(this), "MemoDebug");
     MemoDebug->setReadOnly(true);
     MemoDebug->setMaximumBlockCount(1000);
 

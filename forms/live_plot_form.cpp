@@ -1,6 +1,7 @@
 #include "forms/live_plot_form.h"
 
 #include "session/user_prompt.h"
+#include "ui/widget_factory.h"
 
 #include <QChart>
 #include <QChartView>
@@ -66,8 +67,7 @@ TLivePlotForm::TLivePlotForm(LiveStatus& live, UserPrompt& prompt, QStringList n
         const QString label = QStringLiteral("%1: %2").arg(ch).arg(name.isEmpty() ? QStringLiteral("CH %1").arg(ch) : name);
         QLineSeries* s = addSeries(label, ampsAxis_);
         s->setVisible(false);
-        auto* box = new QCheckBox(label, this);
-        box->setObjectName(QStringLiteral("CheckBoxPlotCh%1").arg(ch));
+        auto* box = CheckBox(this, QStringLiteral("CheckBoxPlotCh%1").arg(ch), label);
         connect(box, &QCheckBox::toggled, s, &QLineSeries::setVisible);
         // A hidden curve has no legend entry either.
         connect(box, &QCheckBox::toggled, this, [this, s](bool on) {
@@ -84,10 +84,8 @@ TLivePlotForm::TLivePlotForm(LiveStatus& live, UserPrompt& prompt, QStringList n
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setObjectName(QStringLiteral("LivePlotView"));
 
-    pause_ = new QPushButton(QStringLiteral("Pause"), this);
-    pause_->setObjectName(QStringLiteral("BtnPause"));
-    record_ = new QPushButton(QStringLiteral("Record..."), this);
-    record_->setObjectName(QStringLiteral("BtnRecord"));
+    pause_ = Button(this, "BtnPause", QStringLiteral("Pause"));
+    record_ = Button(this, "BtnRecord", QStringLiteral("Record..."));
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     connect(pause_, &QPushButton::clicked, this, &TLivePlotForm::PauseClick);
     connect(record_, &QPushButton::clicked, this, &TLivePlotForm::RecordClick);

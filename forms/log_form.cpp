@@ -1,6 +1,7 @@
 #include "forms/log_form.h"
 
 #include "link/traffic_log.h"
+#include "ui/widget_factory.h"
 #include "ui/window_budget.h"
 
 #include <QAction>
@@ -15,8 +16,7 @@ TLogForm::TLogForm(TrafficLog& log, QWidget* parent) : QMainWindow(parent), log_
     setObjectName(QStringLiteral("LogForm"));
     setWindowTitle(QStringLiteral("LogForm"));
 
-    RichEdit = new QPlainTextEdit(this);
-    RichEdit->setObjectName(QStringLiteral("RichEdit"));
+    RichEdit = Named(new QPlainTextEdit(this), "RichEdit");
     RichEdit->setReadOnly(true);
     RichEdit->setUndoRedoEnabled(false);
     RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -24,14 +24,12 @@ TLogForm::TLogForm(TrafficLog& log, QWidget* parent) : QMainWindow(parent), log_
     setCentralWidget(RichEdit);
     OpenWithinBudget(*this, QSize(918, 738));
 
-    MenuClear = menuBar()->addAction(QStringLiteral("&Clear"));
-    MenuClear->setObjectName(QStringLiteral("Clear1"));
-    MenuOffline = menuBar()->addAction(QStringLiteral("Offline"));
-    MenuOffline->setObjectName(QStringLiteral("Offline1"));
-    MenuOffline->setCheckable(true);
-    MenuOffline->setChecked(log_.offline());
-    connect(MenuClear, &QAction::triggered, this, &TLogForm::ClearClick);
-    connect(MenuOffline, &QAction::triggered, this, &TLogForm::OfflineClick);
+    clearAction_ = Named(menuBar()->addAction(QStringLiteral("&Clear")), "Clear1");
+    offlineAction_ = Named(menuBar()->addAction(QStringLiteral("Offline")), "Offline1");
+    offlineAction_->setCheckable(true);
+    offlineAction_->setChecked(log_.offline());
+    connect(clearAction_, &QAction::triggered, this, &TLogForm::ClearClick);
+    connect(offlineAction_, &QAction::triggered, this, &TLogForm::OfflineClick);
 
     connect(&log_, &TrafficLog::line, this, &TLogForm::AppendLine);
     // Hidden, nobody reads the lines: the log keeps them raw until shown.
@@ -64,7 +62,7 @@ void TLogForm::ClearClick() {
 
 void TLogForm::OfflineClick() {
     log_.toggleOffline();
-    MenuOffline->setChecked(log_.offline());
+    offlineAction_->setChecked(log_.offline());
 }
 
 } // namespace vm

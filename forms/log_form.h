@@ -24,7 +24,7 @@ public:
     void OfflineClick();
 
     QPlainTextEdit* richEdit() const { return RichEdit; }
-    QAction* offlineAction() const { return MenuOffline; }
+    QAction* offlineAction() const { return offlineAction_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,8 +33,8 @@ protected:
 private:
     TrafficLog& log_;
     QPlainTextEdit* RichEdit = nullptr;
-    QAction* MenuClear = nullptr;
-    QAction* MenuOffline = nullptr;
+    QAction* clearAction_ = nullptr;
+    QAction* offlineAction_ = nullptr;
 };
 
 } // namespace vm

@@ -1,6 +1,7 @@
 #include "forms/ping_form.h"
 
 #include "session/user_prompt.h"
+#include "ui/widget_factory.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -16,20 +17,14 @@ TPingForm::TPingForm(ServiceContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Ping"));
     resize(520, 420);
     auto* grid = new QGridLayout(this);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1 = Named(new QPlainTextEdit(this), "Memo1");
     Memo1->setReadOnly(true);
     Memo1->setMaximumBlockCount(5000); // timed pinging runs for hours
-    BtnPing = new QPushButton(QStringLiteral("Ping"), this);
-    BtnPing->setObjectName(QStringLiteral("BtnPing"));
-    BtnTimer = new QPushButton(QStringLiteral("Start timer"), this);
-    BtnTimer->setObjectName(QStringLiteral("BtnTimer"));
-    TimeEdit = new QLineEdit(QString::number(PingLogic::kDefaultIntervalMs), this);
-    TimeEdit->setObjectName(QStringLiteral("TimeEdit"));
-    auto* label1 = new QLabel(QStringLiteral("Error count :"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    LabelErrorCount = new QLabel(QStringLiteral("0"), this);
-    LabelErrorCount->setObjectName(QStringLiteral("LabelErrorCount"));
+    BtnPing = Button(this, "BtnPing", QStringLiteral("Ping"));
+    BtnTimer = Button(this, "BtnTimer", QStringLiteral("Start timer"));
+    TimeEdit = Edit(this, "TimeEdit", QString::number(PingLogic::kDefaultIntervalMs));
+    auto* label1 = Label(this, "Label1", QStringLiteral("Error count :"));
+    LabelErrorCount = Label(this, "LabelErrorCount", QStringLiteral("0"));
     grid->addWidget(Memo1, 0, 0, 1, 5);
     grid->addWidget(BtnPing, 1, 0);
     grid->addWidget(BtnTimer, 1, 1);

@@ -2,10 +2,10 @@
 
 #include "forms/calibration_form.h"
 #include "forms/eeprom_form.h"
-#include "forms/fia_form.h"
+#include "forms/firmware_compare_form.h"
 #include "forms/firmware_form.h"
 #include "forms/ping_form.h"
-#include "forms/runtime_error_form.h"
+#include "forms/runtime_errors_form.h"
 #include "forms/system_setup_form.h"
 #include "link/usb_thread.h"
 #include "protocol/message_catalogue.h"
@@ -41,7 +41,7 @@ ServiceWindow MakeFirmware(ServiceContext& context, QWidget* parent) {
     return {std::move(form), nullptr};
 }
 
-ServiceWindow MakeFia(ServiceContext& context, QWidget* parent) {
+ServiceWindow MakeFirmwareCompare(ServiceContext& context, QWidget* parent) {
     UnitSession& unit = context.unit;
     auto form = std::make_unique<TFIA_Form>(
         unit.link(), context.prompt, context.settingsPath, [&unit] { return unit.stats().version; }, parent);
@@ -70,11 +70,11 @@ template <> ServiceWindow Make<TEEPROMForm>(ServiceContext& context, QWidget* pa
 // One row per tool that has its window.
 constexpr std::array<FormRow, 7> kForms{{
     {ServiceTool::Firmware, MakeFirmware},
-    {ServiceTool::Fia, MakeFia},
+    {ServiceTool::FirmwareCompare, MakeFirmwareCompare},
     {ServiceTool::SystemSetup, Make<TSystemSetupForm>},
     {ServiceTool::Calibration, Make<TCalibrationForm>},
-    {ServiceTool::PingTest, Make<TPingForm>},
-    {ServiceTool::RuntimeError, Make<TRunTimeErrorForm>},
+    {ServiceTool::Ping, Make<TPingForm>},
+    {ServiceTool::RuntimeErrors, Make<TRunTimeErrorForm>},
     {ServiceTool::Eeprom, Make<TEEPROMForm>},
 }};
 

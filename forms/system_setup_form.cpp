@@ -2,6 +2,7 @@
 
 #include "session/unit_session.h"
 #include "session/user_prompt.h"
+#include "ui/widget_factory.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -13,15 +14,6 @@
 
 namespace vm {
 
-namespace {
-QLineEdit* Edit(QWidget* parent, const char* name, const char* text, int maxLength) {
-    auto* e = new QLineEdit(QString::fromLatin1(text), parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-} // namespace
-
 TSystemSetupForm::TSystemSetupForm(ServiceContext& context, QWidget* parent)
     : QDialog(parent), context_(context), logic_(context.unit) {
     setObjectName(QStringLiteral("SystemSetupForm"));
@@ -29,21 +21,18 @@ TSystemSetupForm::TSystemSetupForm(ServiceContext& context, QWidget* parent)
     auto* box = new QGroupBox(QStringLiteral(" Main unit "), this);
     auto* form = new QFormLayout(box);
     // Ten digits: the serial number is unsigned 32-bit.
-    SerialEdit = Edit(box, "SerialEdit", "00000000", 10);
-    YearEdit = Edit(box, "YearEdit", "2006", 7);
-    WeekEdit = Edit(box, "WeekEdit", "00", 7);
-    EditHW_version = Edit(box, "EditHW_version", "00", 7);
-    MaunUnitVersion = new QLabel(QStringLiteral("0.0"), box);
-    MaunUnitVersion->setObjectName(QStringLiteral("MaunUnitVersion"));
+    SerialEdit = Edit(box, "SerialEdit", QStringLiteral("00000000"), 10);
+    YearEdit = Edit(box, "YearEdit", QStringLiteral("2006"), 7);
+    WeekEdit = Edit(box, "WeekEdit", QStringLiteral("00"), 7);
+    EditHW_version = Edit(box, "EditHW_version", QStringLiteral("00"), 7);
+    MaunUnitVersion = Label(box, "MaunUnitVersion", QStringLiteral("0.0"));
     form->addRow(QStringLiteral("Serial number"), SerialEdit);
     form->addRow(QStringLiteral("Production year"), YearEdit);
     form->addRow(QStringLiteral("Production week"), WeekEdit);
     form->addRow(QStringLiteral("Hardware version"), EditHW_version);
     form->addRow(QStringLiteral("Software version"), MaunUnitVersion);
-    auto* upload = new QPushButton(QStringLiteral("Upload"), this);
-    upload->setObjectName(QStringLiteral("BtnUpload"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("BtnOK"));
+    auto* upload = Button(this, "BtnUpload", QStringLiteral("Upload"));
+    auto* ok = Button(this, "BtnOK", QStringLiteral("OK"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(upload);
     buttons->addWidget(ok);
@@ -53,17 +42,17 @@ TSystemSetupForm::TSystemSetupForm(ServiceContext& context, QWidget* parent)
 
     connect(upload, &QPushButton::clicked, this, &TSystemSetupForm::BtnUploadClick);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(&logic_, &SetupLogic::dataRead, this, &TSystemSetupForm::show);
+    connect(&logic_, &SystemSetupLogic::dataRead, this, &TSystemSetupForm::show);
     // Raised inside the receive dispatch: the boxes open after it.
     connect(
-        &logic_, &SetupLogic::stored, this,
+        &logic_, &SystemSetupLogic::stored, this,
         [this] {
             MaunUnitVersion->setText(context_.unit.stats().version);
             context_.prompt.ShowMessage(QString::fromLatin1(kDataStored));
         },
         Qt::QueuedConnection);
     connect(
-        &logic_, &SetupLogic::storeFailed, this,
+        &logic_, &SystemSetupLogic::storeFailed, this,
         [this](const QString& why) { context_.prompt.ShowError(why); }, Qt::QueuedConnection);
 }
 

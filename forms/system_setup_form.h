@@ -1,8 +1,8 @@
 #pragma once
 // "System setup": the unit's production data, read on activation and stored
-// by "Upload", thin over SetupLogic.
+// by "Upload", thin over SystemSetupLogic.
 #include "tools/service_tools.h"
-#include "tools/setup/setup_logic.h"
+#include "tools/system_setup/system_setup_logic.h"
 
 #include <QDialog>
 
@@ -19,7 +19,7 @@ public:
 
     void FormActivate();
     void BtnUploadClick();
-    SetupLogic& logic() { return logic_; }
+    SystemSetupLogic& logic() { return logic_; }
     ProductionTexts texts() const;
 
 protected:
@@ -29,7 +29,7 @@ private:
     void show(const ProductionData& data);
 
     ServiceContext& context_;
-    SetupLogic logic_;
+    SystemSetupLogic logic_;
     QLineEdit* SerialEdit = nullptr;
     QLineEdit* YearEdit = nullptr;
     QLineEdit* WeekEdit = nullptr;

@@ -1,6 +1,7 @@
 #include "forms/update_form.h"
 
 #include "session/user_prompt.h"
+#include "ui/widget_factory.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -14,15 +15,12 @@ TUpdateForm::TUpdateForm(UserPrompt& prompt, QWidget* parent) : QDialog(parent),
     setWindowTitle(QStringLiteral("Update Voltmast"));
     setModal(true);
 
-    Label1 = new QLabel(QStringLiteral("Updating settings"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = Label(this, "Label1", QStringLiteral("Updating settings"));
     Label1->setAlignment(Qt::AlignCenter);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1 = Named(new QProgressBar(this), "ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setTextVisible(false);
-    BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    BtnCancel = Button(this, "BtnCancel", QStringLiteral("Cancel"));
     BtnCancel->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "forms/usb_select_form.h"
 
 #include "link/usb_thread.h"
+#include "ui/widget_factory.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -21,16 +22,12 @@ TUSB_SelectForm::TUSB_SelectForm(UsbSelectLink link, QWidget* parent)
     setObjectName(QStringLiteral("USB_SelectForm"));
     setWindowTitle(QStringLiteral("USB"));
 
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    BtnOpen = new QPushButton(QStringLiteral("OK"), this);
-    BtnOpen->setObjectName(QStringLiteral("BtnOpen"));
+    ListBox1 = Named(new QListWidget(this), "ListBox1");
+    BtnOpen = Button(this, "BtnOpen", QStringLiteral("OK"));
     BtnOpen->setDefault(true);
-    BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    BtnCancel = Button(this, "BtnCancel", QStringLiteral("Cancel"));
     // Automatic connecting at start is not offered; the choice stays hidden.
-    CheckBox1 = new QCheckBox(QStringLiteral("Auto connect"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1 = CheckBox(this, "CheckBox1", QStringLiteral("Auto connect"));
     CheckBox1->setToolTip(QStringLiteral("Auto connect to Voltmast at program start"));
     CheckBox1->hide();
 

@@ -1,5 +1,7 @@
 #include "forms/version_form.h"
 
+#include "ui/widget_factory.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -22,10 +24,8 @@ void TVersionForm::build() {
     setWindowTitle(QStringLiteral("XRT Version"));
     setModal(true);
 
-    Label1 = new QLabel(QStringLiteral("Version "), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(QStringLiteral("Status:"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label1 = Label(this, "Label1", QStringLiteral("Version "));
+    Label2 = Label(this, "Label2", QStringLiteral("Status:"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(Label2);

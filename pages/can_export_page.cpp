@@ -2,6 +2,7 @@
 
 #include "pages/name_lists.h"
 #include "pages/page_binding.h"
+#include "ui/widget_factory.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,14 +27,11 @@ const char* const kTotalCaption = "Total current used. 'scale 1 = 1Amp'";
 
 QString UpperHex(const QString& text) { return text.toUpper(); }
 
-QLabel* Label(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
-
 } // namespace
 
 CanExportPage::CanExportPage(PageContext& context, QWidget* parent) : EditorPage(context, parent) {
     setObjectName(QStringLiteral("CanExportPage"));
-    TabbedNotebook2 = new QTabWidget(this);
-    TabbedNotebook2->setObjectName(QStringLiteral("TabbedNotebook2"));
+    TabbedNotebook2 = Named(new QTabWidget(this), "TabbedNotebook2");
     for (int n = 1; n <= 4; ++n)
         TabbedNotebook2->addTab(buildSheet(n), QString::fromLatin1(kSheetCaptions[n - 1]));
     auto* layout = new QVBoxLayout(this);
@@ -43,8 +41,7 @@ CanExportPage::CanExportPage(PageContext& context, QWidget* parent) : EditorPage
 }
 
 QWidget* CanExportPage::buildSheet(int n) {
-    auto* sheet = new QWidget(this);
-    sheet->setObjectName(QStringLiteral("TabSheetCAN_Export%1").arg(n));
+    auto* sheet = Named(new QWidget(this), QStringLiteral("TabSheetCAN_Export%1").arg(n));
     auto* layout = new QVBoxLayout(sheet);
     layout->addWidget(buildHead(n, sheet));
     if (n == 1)
@@ -60,23 +57,20 @@ QWidget* CanExportPage::buildHead(int n, QWidget* parent) {
     auto* head = new QWidget(parent);
     auto* row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
-    s.enable = new QCheckBox(QStringLiteral("Enable"), head);
-    s.enable->setObjectName(QStringLiteral("CheckBoxCAN_Export%1").arg(n));
-    s.id = new QLineEdit(head);
-    s.id->setObjectName(QStringLiteral("EditCAN_ID_Export%1").arg(n));
+    s.enable = CheckBox(head, QStringLiteral("CheckBoxCAN_Export%1").arg(n), QStringLiteral("Enable"));
+    s.id = Edit(head, QStringLiteral("EditCAN_ID_Export%1").arg(n));
     s.id->setFixedWidth(50);
-    s.refresh = new QLineEdit(head);
-    s.refresh->setObjectName(QStringLiteral("Edit_REFRESS_Export%1").arg(n));
+    s.refresh = Edit(head, QStringLiteral("Edit_REFRESS_Export%1").arg(n));
     s.refresh->setFixedWidth(60);
     row->addWidget(s.enable);
-    row->addWidget(Label(QStringLiteral("CAN ID"), head));
-    row->addWidget(Label(QStringLiteral("0x"), head));
+    row->addWidget(Caption(head, QStringLiteral("CAN ID")));
+    row->addWidget(Caption(head, QStringLiteral("0x")));
     row->addWidget(s.id);
     s.idHint = IdHint(head, QStringLiteral("LabelCanIdHintExport%1").arg(n));
     row->addWidget(s.idHint);
-    row->addWidget(Label(QStringLiteral("Refresh"), head));
+    row->addWidget(Caption(head, QStringLiteral("Refresh")));
     row->addWidget(s.refresh);
-    row->addWidget(Label(QStringLiteral("msec"), head));
+    row->addWidget(Caption(head, QStringLiteral("msec")));
     row->addStretch();
 
     BindCheck(s.enable, [this, n](bool on) { writeExport(n, [&](CanExportControls& e) { e.enable = on; }); });
@@ -97,8 +91,7 @@ QWidget* CanExportPage::buildHead(int n, QWidget* parent) {
 }
 
 QComboBox* CanExportPage::dataBox(int n, int boxIndex, const QString& objectName, QWidget* parent) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(objectName);
+    auto* box = Named(new QComboBox(parent), objectName);
     box->setModel(n == 1 ? names().export1Choices() : names().exportChoices());
     box->setFocusPolicy(Qt::StrongFocus);
     // Eight bit boxes in a row fit the design width.
@@ -115,28 +108,27 @@ QComboBox* CanExportPage::dataBox(int n, int boxIndex, const QString& objectName
 }
 
 void CanExportPage::buildExport1(QWidget* sheet) {
-    sheet->layout()->addWidget(Label(QStringLiteral("Channel output, The current is divided by 4"), sheet));
+    sheet->layout()->addWidget(Caption(sheet, QStringLiteral("Channel output, The current is divided by 4")));
     auto* grid = new QGridLayout;
-    grid->addWidget(Label(QStringLiteral("Data byte 0"), sheet), 0, 0);
-    grid->addWidget(Label(QStringLiteral("Row Count"), sheet), 0, 1);
-    EditCAN_EXPORT_1_RowCounter = new QLineEdit(sheet);
-    EditCAN_EXPORT_1_RowCounter->setObjectName(QStringLiteral("EditCAN_EXPORT_1_RowCounter"));
+    grid->addWidget(Caption(sheet, QStringLiteral("Data byte 0")), 0, 0);
+    grid->addWidget(Caption(sheet, QStringLiteral("Row Count")), 0, 1);
+    EditCAN_EXPORT_1_RowCounter = Edit(sheet, "EditCAN_EXPORT_1_RowCounter");
     EditCAN_EXPORT_1_RowCounter->setFixedWidth(40);
     grid->addWidget(EditCAN_EXPORT_1_RowCounter, 0, 2);
     for (int box = 1; box <= kExport1Boxes; ++box) {
         const bool counter = box > kFirstCounterBox;
         const int gridRow = counter ? box - kFirstCounterBox : box;
         const int column = counter ? 4 : 0;
-        grid->addWidget(Label(counter ? QStringLiteral("Counter %1").arg(gridRow, 2, 10, QLatin1Char('0'))
-                                      : QStringLiteral("Data byte %1").arg(box),
-                              sheet),
-                        gridRow, column);
+        grid->addWidget(
+            Caption(sheet, counter ? QStringLiteral("Counter %1").arg(gridRow, 2, 10, QLatin1Char('0'))
+                                   : QStringLiteral("Data byte %1").arg(box)),
+            gridRow, column);
         grid->addWidget(
             dataBox(1, box - 1, QStringLiteral("ComboBox_CAN_Export1_DataByte%1").arg(box), sheet), gridRow,
             column + 1);
-        grid->addWidget(Label(QStringLiteral("Ampere"), sheet), gridRow, column + 2);
+        grid->addWidget(Caption(sheet, QStringLiteral("Ampere")), gridRow, column + 2);
     }
-    grid->addWidget(Label(QStringLiteral("Data byte 7"), sheet), 0, 4);
+    grid->addWidget(Caption(sheet, QStringLiteral("Data byte 7")), 0, 4);
     grid->setColumnMinimumWidth(3, 20);
     grid->setColumnStretch(7, 1);
     static_cast<QVBoxLayout*>(sheet->layout())->addLayout(grid);
@@ -152,11 +144,11 @@ void CanExportPage::buildExport1(QWidget* sheet) {
 
 void CanExportPage::buildBits(int n, QWidget* sheet) {
     const int bits = kExportBitBoxes[n - 2];
-    if (n == 2) sheet->layout()->addWidget(Label(QString::fromLatin1(kStatusCaption), sheet));
-    if (n == 3) sheet->layout()->addWidget(Label(QString::fromLatin1(kErrorCaption), sheet));
+    if (n == 2) sheet->layout()->addWidget(Caption(sheet, QString::fromLatin1(kStatusCaption)));
+    if (n == 3) sheet->layout()->addWidget(Caption(sheet, QString::fromLatin1(kErrorCaption)));
     auto* grid = new QGridLayout;
     for (int bit = 7; bit >= 0; --bit)
-        grid->addWidget(Label(QStringLiteral("Bit %1").arg(bit), sheet), 0, 8 - bit);
+        grid->addWidget(Caption(sheet, QStringLiteral("Bit %1").arg(bit)), 0, 8 - bit);
     for (int i = 0; i < bits; ++i) {
         const int byte = i / 8;
         const int bit = 7 - i % 8;
@@ -165,7 +157,7 @@ void CanExportPage::buildBits(int n, QWidget* sheet) {
             // Export 4 carries the status bits in bytes 0..3, the error bits in 4..7.
             if (n == 4 && byte == 0) caption += QStringLiteral("  ") + QString::fromLatin1(kStatusCaption);
             if (n == 4 && byte == 4) caption += QStringLiteral("  ") + QString::fromLatin1(kErrorCaption);
-            grid->addWidget(Label(caption, sheet), 2 * byte + 1, 0, 1, 9);
+            grid->addWidget(Caption(sheet, caption), 2 * byte + 1, 0, 1, 9);
         }
         grid->addWidget(
             dataBox(n, i, QStringLiteral("ComboBox_CAN_Export%1_DataByte%2_Bit%3").arg(n).arg(byte).arg(bit),
@@ -173,8 +165,8 @@ void CanExportPage::buildBits(int n, QWidget* sheet) {
             2 * byte + 2, 8 - bit);
     }
     if (n != 4) {
-        grid->addWidget(Label(QStringLiteral("Data byte 5"), sheet), 12, 0, 1, 2);
-        grid->addWidget(Label(QString::fromLatin1(kTotalCaption), sheet), 12, 2, 1, 6);
+        grid->addWidget(Caption(sheet, QStringLiteral("Data byte 5")), 12, 0, 1, 2);
+        grid->addWidget(Caption(sheet, QString::fromLatin1(kTotalCaption)), 12, 2, 1, 6);
     }
     grid->setColumnStretch(9, 1);
     static_cast<QVBoxLayout*>(sheet->layout())->addLayout(grid);

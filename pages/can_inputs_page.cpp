@@ -6,6 +6,7 @@
 #include "pages/name_lists.h"
 #include "pages/page_binding.h"
 #include "ui/byte_selector.h"
+#include "ui/widget_factory.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -43,13 +44,6 @@ const RowNames kRows[2] = {
 const char* const kOperatorTexts[] = {"=", ">", "<", "&", "!&", "not"};
 
 QString UpperHex(const QString& text) { return text.toUpper(); }
-
-template <class W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLabel* Label(const char* text, QWidget* parent) { return new QLabel(QString::fromLatin1(text), parent); }
 
 } // namespace
 
@@ -89,12 +83,12 @@ CanInputsPage::CanInputsPage(PageContext& context, QWidget* parent) : EditorPage
 QWidget* CanInputsPage::buildGeneral() {
     auto* page = new QWidget(TabbedNotebookCANInput);
     auto* grid = new QGridLayout(page);
-    grid->addWidget(Label("CAN ID", page), 0, 2);
-    grid->addWidget(Label("Value", page), 0, 4);
-    grid->addWidget(Label("Data byte", page), 0, 6);
+    grid->addWidget(Caption(page, "CAN ID"), 0, 2);
+    grid->addWidget(Caption(page, "Value"), 0, 4);
+    grid->addWidget(Caption(page, "Data byte"), 0, 6);
     for (int r = 0; r < 2; ++r) {
-        grid->addWidget(Label(kRows[r].caption, page), r + 1, 0);
-        grid->addWidget(Label("0x", page), r + 1, 1);
+        grid->addWidget(Caption(page, kRows[r].caption), r + 1, 0);
+        grid->addWidget(Caption(page, "0x"), r + 1, 1);
         auto* id = Named(new QLineEdit(page), kRows[r].id);
         id->setFixedWidth(50);
         auto* idCell = new QHBoxLayout;
@@ -178,12 +172,12 @@ QWidget* CanInputsPage::buildParameter() {
     CheckBoxCAN_In_RowEnable =
         Named(new QCheckBox(QStringLiteral("Enable"), row), "CheckBoxCAN_In_RowEnable");
     rowGrid->addWidget(CheckBoxCAN_In_RowEnable, 0, 0, 1, 2);
-    rowGrid->addWidget(Label("Byte number", row), 1, 0);
+    rowGrid->addWidget(Caption(row, "Byte number"), 1, 0);
     EditValueCAN_IN_RowByteIndex = Named(new QLineEdit(row), "EditValueCAN_IN_RowByteIndex");
     EditValueCAN_IN_RowByteIndex->setFixedWidth(40);
     rowGrid->addWidget(EditValueCAN_IN_RowByteIndex, 1, 1);
-    rowGrid->addWidget(Label("0..7", row), 1, 2);
-    rowGrid->addWidget(Label("Byte value", row), 2, 0);
+    rowGrid->addWidget(Caption(row, "0..7"), 1, 2);
+    rowGrid->addWidget(Caption(row, "Byte value"), 2, 0);
     EditValueCAN_IN_RowByteValue = Named(new QLineEdit(row), "EditValueCAN_IN_RowByteValue");
     EditValueCAN_IN_RowByteValue->setFixedWidth(40);
     rowGrid->addWidget(EditValueCAN_IN_RowByteValue, 2, 1);
@@ -241,7 +235,7 @@ QWidget* CanInputsPage::buildAnalyse() {
     auto* grid = new QGridLayout(calibration);
     const char* const formula[] = {"Value f(x)", "=", "Multiplicator", "*", "Digits", "+", "Offset"};
     for (int i = 0; i < 7; ++i)
-        grid->addWidget(Label(formula[i], calibration), 0, i);
+        grid->addWidget(Caption(calibration, formula[i]), 0, i);
     EditValueCAN_IN_Multiplicator = Named(new QLineEdit(calibration), "EditValueCAN_IN_Multiplicator");
     EditValueCAN_IN_Offset = Named(new QLineEdit(calibration), "EditValueCAN_IN_Offset");
     EditValueCAN_IN_Multiplicator->setFixedWidth(90);

@@ -2,6 +2,7 @@
 
 #include "session/can_monitor_control.h"
 #include "session/unit_models.h"
+#include "ui/widget_factory.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -14,10 +15,8 @@ namespace vm {
 CanMonitorBox::CanMonitorBox(CanMonitorControl& control, CanMonitorModel& lines, QWidget* parent)
     : QGroupBox(QStringLiteral("CAN Monitor"), parent), control_(control) {
     setObjectName(QStringLiteral("GroupBoxCanMonitor"));
-    CheckBoxCanMonitor = new QCheckBox(QStringLiteral("Enable"), this);
-    CheckBoxCanMonitor->setObjectName(QStringLiteral("CheckBoxCanMonitor"));
-    MemoCanMonitor = new QPlainTextEdit(this);
-    MemoCanMonitor->setObjectName(QStringLiteral("MemoCanMonitor"));
+    CheckBoxCanMonitor = CheckBox(this, "CheckBoxCanMonitor", QStringLiteral("Enable"));
+    MemoCanMonitor = Named(new QPlainTextEdit(this), "MemoCanMonitor");
     MemoCanMonitor->setReadOnly(true);
     MemoCanMonitor->setMaximumBlockCount(kMaxLines);
     MemoCanMonitor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

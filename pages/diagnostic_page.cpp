@@ -6,6 +6,7 @@
 #include "session/config_workflow.h"
 #include "session/user_prompt.h"
 #include "session/window_title.h"
+#include "ui/widget_factory.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -49,8 +50,7 @@ DiagnosticPage::DiagnosticPage(UnitSession& unit, const ConfigStore& store, User
                                                       [this](int r) { return lowPowerRow(r); }, this);
     ImageLowPowerDiagnostic->setObjectName(QStringLiteral("ImageLowPowerDiagnostic"));
 
-    BtnClearDiagnostic = new QPushButton(QStringLiteral("Reset log"), this);
-    BtnClearDiagnostic->setObjectName(QStringLiteral("BtnClearDiagnostic"));
+    BtnClearDiagnostic = Button(this, "BtnClearDiagnostic", QStringLiteral("Reset log"));
     connect(BtnClearDiagnostic, &QPushButton::clicked, this, &DiagnosticPage::BtnClearDiagnosticClick);
 
     auto* tables = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "pages/editor_page.h"
 
 #include "session/unit_session.h"
+#include "ui/widget_factory.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -29,8 +30,7 @@ QWidget* EditorPage::TransferButtons(const std::array<const char*, 3>& objectNam
     void (EditorPage::*requests[3])() = {&EditorPage::readRequested, &EditorPage::uploadRequested,
                                         &EditorPage::defaultRequested};
     for (int i = 0; i < 3; ++i) {
-        auto* button = new QPushButton(QString::fromLatin1(captions[i]), box);
-        button->setObjectName(QString::fromLatin1(objectNames[static_cast<std::size_t>(i)]));
+        auto* button = Button(box, objectNames[static_cast<std::size_t>(i)], QString::fromLatin1(captions[i]));
         connect(button, &QPushButton::clicked, this, requests[i]);
         row->addWidget(button);
     }

@@ -6,6 +6,7 @@
 #include "pages/check_list.h"
 #include "pages/name_lists.h"
 #include "pages/page_binding.h"
+#include "ui/widget_factory.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,23 +37,20 @@ FlashPage::FlashPage(PageContext& context, QWidget* parent) : EditorPage(context
     setObjectName(QStringLiteral("FlashPage"));
     auto* layout = new QHBoxLayout(this);
 
-    ListBoxFlashNo = new QListWidget(this);
-    ListBoxFlashNo->setObjectName(QStringLiteral("ListBoxFlashNo"));
+    ListBoxFlashNo = Named(new QListWidget(this), "ListBoxFlashNo");
     ListBoxFlashNo->setFixedWidth(150);
     // Every function is there from the start, so all five can be edited offline.
     for (int i = 0; i < kFlashCount; ++i)
         ListBoxFlashNo->addItem(entryText(i));
     layout->addWidget(ListBoxFlashNo, 0, Qt::AlignTop);
 
-    GroupBoxFlash = new QGroupBox(this);
-    GroupBoxFlash->setObjectName(QStringLiteral("GroupBoxFlash"));
+    GroupBoxFlash = Named(new QGroupBox(this), "GroupBoxFlash");
     auto* grid = new QGridLayout(GroupBoxFlash);
     const auto caption = [&](const char* text, int row, int column) {
         grid->addWidget(new QLabel(QString::fromLatin1(text), GroupBoxFlash), row, column);
     };
     const auto edit = [&](const char* name, int row) {
-        auto* e = new QLineEdit(GroupBoxFlash);
-        e->setObjectName(QString::fromLatin1(name));
+        auto* e = Edit(GroupBoxFlash, name);
         e->setFixedWidth(120);
         grid->addWidget(e, row, 1);
         return e;
@@ -60,8 +58,7 @@ FlashPage::FlashPage(PageContext& context, QWidget* parent) : EditorPage(context
     caption("Edit Name", 0, 0);
     EditFlashName = edit("EditFlashName", 0);
     caption("Input Trigger", 1, 0);
-    ComboBoxFlashInputTrig = new QComboBox(GroupBoxFlash);
-    ComboBoxFlashInputTrig->setObjectName(QStringLiteral("ComboBoxFlashInputTrig"));
+    ComboBoxFlashInputTrig = Named(new QComboBox(GroupBoxFlash), "ComboBoxFlashInputTrig");
     ComboBoxFlashInputTrig->setModel(names().triggerSources());
     ComboBoxFlashInputTrig->setFixedWidth(160);
     grid->addWidget(ComboBoxFlashInputTrig, 1, 1, 1, 2);
@@ -71,8 +68,7 @@ FlashPage::FlashPage(PageContext& context, QWidget* parent) : EditorPage(context
     caption("Duration", 3, 0);
     EditFlashDuration = edit("EditFlashDuration", 3);
     caption("msec", 3, 2);
-    CheckBoxFlash = new QCheckBox(QStringLiteral("Continues"), GroupBoxFlash);
-    CheckBoxFlash->setObjectName(QStringLiteral("CheckBoxFlash"));
+    CheckBoxFlash = CheckBox(GroupBoxFlash, "CheckBoxFlash", QStringLiteral("Continues"));
     grid->addWidget(CheckBoxFlash, 4, 1);
     grid->addWidget(new QLabel(QStringLiteral("Outputs"), GroupBoxFlash), 0, 3);
     CheckListBoxFlashOutputList =

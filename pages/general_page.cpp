@@ -3,6 +3,7 @@
 #include "pages/main_pages.h"
 #include "pages/output_pins.h"
 #include "ui/channel_button.h"
+#include "ui/widget_factory.h"
 #include "ui/windows_colour.h"
 
 #include <QGridLayout>
@@ -28,18 +29,16 @@ int nameWidth(const QWidget& widget, int characters) {
     return fm.horizontalAdvance(QStringLiteral("34: ")) + characters * fm.averageCharWidth();
 }
 
-QLabel* makeNameLabel(const QString& objectName, const QString& text, int width, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
+QLabel* makeNameLabel(QWidget* parent, const QString& objectName, const QString& text, int width) {
+    auto* label = Label(parent, objectName, text);
     label->setFixedWidth(width);
     label->setToolTip(text);
     return label;
 }
 
 // A sunken, filled label: a lamp or a channel state.
-QLabel* makeLamp(const QString& objectName, int width, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
+QLabel* makeLamp(QWidget* parent, const QString& objectName, int width) {
+    auto* label = Named(new QLabel(parent), objectName);
     label->setAlignment(Qt::AlignCenter);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setFixedSize(width, kRowHeight);
@@ -134,19 +133,18 @@ void GeneralPage::addChannelRow(QGridLayout& grid, int row, int channel, const Q
     QWidget* owner = grid.parentWidget();
     const QString nameObject = channel <= kHighPower ? QStringLiteral("LabelHighPowerCh%1").arg(channel)
                                                      : QStringLiteral("LabelLowPowerCh%1").arg(channel);
-    QLabel* name = makeNameLabel(nameObject, NumberedName(channel, QString()), nameWidth(*this, 13), owner);
+    QLabel* name = makeNameLabel(owner, nameObject, NumberedName(channel, QString()), nameWidth(*this, 13));
     channelNames_[static_cast<std::size_t>(channel - 1)] = name;
 
     int column = 0;
     grid.addWidget(name, row, column++, Qt::AlignLeft);
     grid.addWidget(makeButton(channel, buttonName), row, column++);
     if (withState) {
-        QLabel* state = makeLamp(QStringLiteral("ch%1State").arg(channel), kStateWidth, owner);
+        QLabel* state = makeLamp(owner, QStringLiteral("ch%1State").arg(channel), kStateWidth);
         states_[static_cast<std::size_t>(channel - 1)] = state;
         grid.addWidget(state, row, column++);
     }
-    auto* pin = new QLabel(OutputPinCaption(channel), owner);
-    pin->setObjectName(QStringLiteral("LabelOutputPin%1").arg(channel));
+    auto* pin = Label(owner, QStringLiteral("LabelOutputPin%1").arg(channel), OutputPinCaption(channel));
     QFont small = pin->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     pin->setFont(small);
@@ -202,10 +200,8 @@ QGroupBox* GeneralPage::buildMode() {
     auto* group = new QGroupBox(QStringLiteral("Mode"), this);
     auto* box = new QVBoxLayout(group);
     box->setContentsMargins(6, 4, 6, 4);
-    RadioButtonAuto = new QRadioButton(QStringLiteral("Auto"), group);
-    RadioButtonAuto->setObjectName(QStringLiteral("RadioButtonAuto"));
-    RadioButtonManuel = new QRadioButton(QStringLiteral("Manuel test"), group);
-    RadioButtonManuel->setObjectName(QStringLiteral("RadioButtonManuel"));
+    RadioButtonAuto = Named(new QRadioButton(QStringLiteral("Auto"), group), "RadioButtonAuto");
+    RadioButtonManuel = Named(new QRadioButton(QStringLiteral("Manuel test"), group), "RadioButtonManuel");
     RadioButtonAuto->setChecked(true);
     box->addWidget(RadioButtonAuto);
     box->addWidget(RadioButtonManuel);
@@ -220,9 +216,9 @@ QGroupBox* GeneralPage::buildInputs() {
     for (int i = 1; i <= kInputs; ++i) {
         const auto at = static_cast<std::size_t>(i - 1);
         inputNames_[at] =
-            makeNameLabel(QStringLiteral("LabelInputCh%1").arg(i),
-                          NumberedName(i, QStringLiteral("CH %1").arg(i)), nameWidth(*this, 12), group);
-        inputLamps_[at] = makeLamp(QStringLiteral("LabelInput%1State").arg(i), kLampWidth, group);
+            makeNameLabel(group, QStringLiteral("LabelInputCh%1").arg(i),
+                          NumberedName(i, QStringLiteral("CH %1").arg(i)), nameWidth(*this, 12));
+        inputLamps_[at] = makeLamp(group, QStringLiteral("LabelInput%1State").arg(i), kLampWidth);
         grid->addWidget(inputNames_[at], i - 1, 0, Qt::AlignLeft);
         grid->addWidget(inputLamps_[at], i - 1, 1);
     }
@@ -238,9 +234,9 @@ QGroupBox* GeneralPage::buildCanInputs() {
     const int canNameWidth = fontMetrics().horizontalAdvance(QStringLiteral("32: CAN 32")) + 4;
     for (int n = 1; n <= kCanInputs; ++n) {
         const auto at = static_cast<std::size_t>(n - 1);
-        canNames_[at] = makeNameLabel(QStringLiteral("LabelCanInputCh%1").arg(n),
-                                      NumberedName(n, QStringLiteral("CAN %1").arg(n)), canNameWidth, group);
-        canLamps_[at] = makeLamp(QStringLiteral("Label_CAN_InputState%1").arg(n), kLampWidth, group);
+        canNames_[at] = makeNameLabel(group, QStringLiteral("LabelCanInputCh%1").arg(n),
+                                      NumberedName(n, QStringLiteral("CAN %1").arg(n)), canNameWidth);
+        canLamps_[at] = makeLamp(group, QStringLiteral("Label_CAN_InputState%1").arg(n), kLampWidth);
         // Numbered down the columns, eight columns of four.
         const int row = (n - 1) % 4, column = 2 * ((n - 1) / 4);
         grid->addWidget(canNames_[at], row, column, Qt::AlignLeft);

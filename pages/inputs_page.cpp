@@ -2,6 +2,7 @@
 
 #include "config/block_accessors.h"
 #include "pages/page_binding.h"
+#include "ui/widget_factory.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,12 +32,6 @@ const Column kCanColumns[] = {
     {"", "EditCanInputName_ch%1", Cell::Text, kCanRuleCount, 120},
 };
 
-QGroupBox* Group(const QString& title, const char* objectName, QWidget* parent) {
-    auto* group = new QGroupBox(title, parent);
-    group->setObjectName(QString::fromLatin1(objectName));
-    return group;
-}
-
 void NumberRows(const Cells& cells, int rows) {
     for (int n = 1; n <= rows; ++n)
         CellAs<QLabel>(cells, 0, n)->setText(QString::number(n));
@@ -48,7 +43,7 @@ InputsPage::InputsPage(PageContext& context, QWidget* parent) : EditorPage(conte
     setObjectName(QStringLiteral("InputsPage"));
     auto* columns = new QHBoxLayout;
 
-    auto* inputGroup = Group(QStringLiteral("Input"), "GroupBoxInput", this);
+    auto* inputGroup = Group(this, "GroupBoxInput", QStringLiteral("Input"));
     auto* inputGrid = new QGridLayout(inputGroup);
     inputGrid->setVerticalSpacing(2);
     inputs_ = BuildRows(*inputGrid, kInputColumns, kInputCount, 0, inputGroup);
@@ -66,8 +61,7 @@ InputsPage::InputsPage(PageContext& context, QWidget* parent) : EditorPage(conte
             SetInputMode(store(), n, index);
         });
     }
-    CheckBoxInputPWMEnable = new QCheckBox(QStringLiteral("Enable PWM"), inputGroup);
-    CheckBoxInputPWMEnable->setObjectName(QStringLiteral("CheckBoxInputPWMEnable"));
+    CheckBoxInputPWMEnable = CheckBox(inputGroup, "CheckBoxInputPWMEnable", QStringLiteral("Enable PWM"));
     inputGrid->addWidget(CheckBoxInputPWMEnable, kInputCount + 1, InputNameCol, 1, 2);
     BindCheck(CheckBoxInputPWMEnable, [this](bool on) {
         const WritingGuard guard(writing_);
@@ -77,10 +71,9 @@ InputsPage::InputsPage(PageContext& context, QWidget* parent) : EditorPage(conte
     });
     inputGrid->setRowStretch(kInputCount + 2, 1);
 
-    auto* boxGroup = Group(QStringLiteral("Edit Box name"), "GroupBoxBoxName", this);
+    auto* boxGroup = Group(this, "GroupBoxBoxName", QStringLiteral("Edit Box name"));
     auto* boxRow = new QHBoxLayout(boxGroup);
-    EditBoxName = new QLineEdit(boxGroup);
-    EditBoxName->setObjectName(QStringLiteral("EditBoxName"));
+    EditBoxName = Edit(boxGroup, "EditBoxName");
     boxRow->addWidget(EditBoxName);
     BindText(EditBoxName, kNameChars, [this](const QString& text) {
         const WritingGuard guard(writing_);
@@ -92,7 +85,7 @@ InputsPage::InputsPage(PageContext& context, QWidget* parent) : EditorPage(conte
     left->addWidget(TransferButtons({"BtnLoad", "BtnSave", "BtnDefaultValue"}));
     columns->addLayout(left);
 
-    auto* virtualGroup = Group(QStringLiteral("Virtual Inputs"), "GroupBoxVirtualInputs", this);
+    auto* virtualGroup = Group(this, "GroupBoxVirtualInputs", QStringLiteral("Virtual Inputs"));
     auto* virtualGrid = new QGridLayout(virtualGroup);
     virtualGrid->setVerticalSpacing(2);
     virtuals_ = BuildRows(*virtualGrid, kVirtualColumns, kVirtualInputCount, 0, virtualGroup);
@@ -107,7 +100,7 @@ InputsPage::InputsPage(PageContext& context, QWidget* parent) : EditorPage(conte
     columns->addWidget(virtualGroup, 0, Qt::AlignTop);
 
     // 32 CAN names in two columns of 16 keep the page within its height.
-    auto* canGroup = Group(QStringLiteral("CAN Inputs"), "GroupBoxCanInputs", this);
+    auto* canGroup = Group(this, "GroupBoxCanInputs", QStringLiteral("CAN Inputs"));
     auto* canGrid = new QGridLayout(canGroup);
     canGrid->setVerticalSpacing(2);
     cans_ = BuildRows(*canGrid, kCanColumns, kCanRuleCount, 0, canGroup, 16);

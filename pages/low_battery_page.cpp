@@ -3,6 +3,7 @@
 #include "pages/check_list.h"
 #include "pages/name_lists.h"
 #include "pages/page_binding.h"
+#include "ui/widget_factory.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,15 +19,13 @@ constexpr rules::CheckList kList = rules::CheckList::LowBattery;
 
 LowBatteryPage::LowBatteryPage(PageContext& context, QWidget* parent) : EditorPage(context, parent) {
     setObjectName(QStringLiteral("LowBatteryPage"));
-    auto* group = new QGroupBox(QStringLiteral("Low Battery"), this);
-    group->setObjectName(QStringLiteral("GroupBoxLowBattery"));
+    auto* group = Group(this, "GroupBoxLowBattery", QStringLiteral("Low Battery"));
     auto* grid = new QGridLayout(group);
 
     const auto threshold = [&](int row, const char* caption, const char* name, rules::NumberEdit rule,
                                const char* hint, QString LowBatteryControls::*field) {
         grid->addWidget(new QLabel(QString::fromLatin1(caption), group), row, 0);
-        auto* edit = new QLineEdit(group);
-        edit->setObjectName(QString::fromLatin1(name));
+        auto* edit = Edit(group, name);
         edit->setFixedWidth(60);
         edit->setToolTip(QString::fromLatin1(hint));
         grid->addWidget(edit, row, 1);
@@ -51,8 +50,8 @@ LowBatteryPage::LowBatteryPage(PageContext& context, QWidget* parent) : EditorPa
     CheckListBoxLowBatt->setFixedWidth(220);
     grid->addWidget(CheckListBoxLowBatt, 2, 1, 1, 3);
     connect(&CheckListBoxLowBatt->states(), &CheckStates::toggled, this, &LowBatteryPage::CheckListBoxLowBattClickCheck);
-    auto* warning = new QLabel(QStringLiteral("WARNING: Be careful not to disable critical safety features."), group);
-    warning->setObjectName(QStringLiteral("LabelLowBattWarning"));
+    auto* warning = Label(group, "LabelLowBattWarning",
+                          QStringLiteral("WARNING: Be careful not to disable critical safety features."));
     grid->addWidget(warning, 3, 0, 1, 4);
     grid->setColumnStretch(4, 1);
 

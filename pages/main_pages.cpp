@@ -9,6 +9,7 @@
 #include "pages/outputs_page.h"
 #include "pages/start_button_page.h"
 #include "pages/virtual_inputs_page.h"
+#include "ui/widget_factory.h"
 
 #include <QScrollArea>
 #include <QTabWidget>
@@ -48,8 +49,7 @@ int MainPageIndex(PageKind kind) {
 }
 
 void PlaceOnSheet(QWidget& sheet, QWidget* page) {
-    auto* scroll = new QScrollArea(&sheet);
-    scroll->setObjectName(QStringLiteral("%1Scroll").arg(page->objectName()));
+    auto* scroll = Named(new QScrollArea(&sheet), QStringLiteral("%1Scroll").arg(page->objectName()));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(page);
@@ -60,8 +60,7 @@ void PlaceOnSheet(QWidget& sheet, QWidget* page) {
 
 void AddMainPages(QTabWidget& notebook, const MainPageFiller& fill) {
     for (std::size_t i = 0; i < kMainPages.size(); ++i) {
-        auto* page = new QWidget(&notebook);
-        page->setObjectName(QString::fromLatin1(kMainPages[i].objectName));
+        auto* page = Named(new QWidget(&notebook), kMainPages[i].objectName);
         notebook.addTab(page, QString::fromLatin1(kMainPages[i].caption));
         if (fill) fill(i, *page);
     }

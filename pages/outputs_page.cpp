@@ -3,6 +3,7 @@
 #include "pages/name_lists.h"
 #include "pages/output_pins.h"
 #include "pages/page_binding.h"
+#include "ui/widget_factory.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,8 +55,7 @@ OutputsPage::OutputsPage(PageContext& context, QWidget* parent) : EditorPage(con
     setObjectName(QStringLiteral("OutputsPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    auto* group = new QGroupBox(QStringLiteral("Output Settings"), this);
-    group->setObjectName(QStringLiteral("GroupBoxOutputSettings"));
+    auto* group = Group(this, "GroupBoxOutputSettings", QStringLiteral("Output Settings"));
     auto* grid = new QGridLayout(group);
     grid->setVerticalSpacing(2);
     grid->setHorizontalSpacing(3);
@@ -89,8 +89,7 @@ OutputsPage::OutputsPage(PageContext& context, QWidget* parent) : EditorPage(con
 
     // The PWM switches sit in the rows of the channels they drive.
     const auto addPwm = [&](int row, const char* name, bool PwmControls::*flag) {
-        auto* check = new QCheckBox(QStringLiteral("Enable PWM"), group);
-        check->setObjectName(QString::fromLatin1(name));
+        auto* check = CheckBox(group, name, QStringLiteral("Enable PWM"));
         grid->addWidget(check, row, Pwm);
         // Tab reaches it at the end of its own row.
         QWidget::setTabOrder(CellAs<QLineEdit>(cells_, OnTime, row), check);

@@ -2,6 +2,7 @@
 
 #include "config/code_page.h"
 #include "pages/editor_page.h"
+#include "ui/widget_factory.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,8 +170,7 @@ void ShowText(QLineEdit* edit, const QString& text) {
 }
 
 QLabel* IdHint(QWidget* parent, const QString& objectName) {
-    auto* hint = new QLabel(rules::kPastStandardIdText, parent);
-    hint->setObjectName(objectName);
+    auto* hint = Label(parent, objectName, rules::kPastStandardIdText);
     hint->setToolTip(rules::kPastStandardIdTip);
     QSizePolicy policy = hint->sizePolicy();
     policy.setRetainSizeWhenHidden(true);

@@ -3,6 +3,7 @@
 #include "pages/check_list.h"
 #include "pages/name_lists.h"
 #include "pages/page_binding.h"
+#include "ui/widget_factory.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,12 +19,10 @@ constexpr rules::CheckList kList = rules::CheckList::StartButton;
 
 StartButtonPage::StartButtonPage(PageContext& context, QWidget* parent) : EditorPage(context, parent) {
     setObjectName(QStringLiteral("StartButtonPage"));
-    auto* group = new QGroupBox(QStringLiteral("Special Start Button"), this);
-    group->setObjectName(QStringLiteral("GroupBoxStartButton"));
+    auto* group = Group(this, "GroupBoxStartButton", QStringLiteral("Special Start Button"));
     auto* grid = new QGridLayout(group);
     grid->addWidget(new QLabel(QStringLiteral("Input Trigger"), group), 0, 0);
-    ComboBoxInputTrigStartButton = new QComboBox(group);
-    ComboBoxInputTrigStartButton->setObjectName(QStringLiteral("ComboBoxInputTrigStartButton"));
+    ComboBoxInputTrigStartButton = Named(new QComboBox(group), "ComboBoxInputTrigStartButton");
     ComboBoxInputTrigStartButton->setModel(names().triggerSources());
     ComboBoxInputTrigStartButton->setFixedWidth(160);
     grid->addWidget(ComboBoxInputTrigStartButton, 0, 1);

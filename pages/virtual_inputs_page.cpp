@@ -5,6 +5,7 @@
 #include "config/records.h"
 #include "pages/name_lists.h"
 #include "pages/page_binding.h"
+#include "ui/widget_factory.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,8 +43,7 @@ VirtualInputsPage::VirtualInputsPage(PageContext& context, QWidget* parent) : Ed
     setObjectName(QStringLiteral("VirtualInputsPage"));
     auto* layout = new QHBoxLayout(this);
 
-    ListBoxVIRTUAL_INPUT = new QListWidget(this);
-    ListBoxVIRTUAL_INPUT->setObjectName(QStringLiteral("ListBoxVIRTUAL_INPUT"));
+    ListBoxVIRTUAL_INPUT = Named(new QListWidget(this), "ListBoxVIRTUAL_INPUT");
     ListBoxVIRTUAL_INPUT->setFixedWidth(150);
     // Every virtual input is there from the start, so all can be edited offline.
     for (int i = 0; i < kVirtualInputCount; ++i)
@@ -54,8 +54,7 @@ VirtualInputsPage::VirtualInputsPage(PageContext& context, QWidget* parent) : Ed
                                            2 * ListBoxVIRTUAL_INPUT->frameWidth());
     layout->addWidget(ListBoxVIRTUAL_INPUT, 0, Qt::AlignTop);
 
-    GroupBoxVirtuelParameter = new QGroupBox(this);
-    GroupBoxVirtuelParameter->setObjectName(QStringLiteral("GroupBoxVirtuelParameter"));
+    GroupBoxVirtuelParameter = Named(new QGroupBox(this), "GroupBoxVirtuelParameter");
     auto* grid = new QGridLayout(GroupBoxVirtuelParameter);
     const auto label = [&](const QString& text, int row, int column) {
         grid->addWidget(new QLabel(text, GroupBoxVirtuelParameter), row, column);
@@ -63,14 +62,12 @@ VirtualInputsPage::VirtualInputsPage(PageContext& context, QWidget* parent) : Ed
     label(QStringLiteral("("), 0, 0);
     label(QStringLiteral(")"), 0, 7);
     for (int t = 0; t < 3; ++t) {
-        auto* notBox = new QCheckBox(QStringLiteral("!"), GroupBoxVirtuelParameter);
-        notBox->setObjectName(QString::fromLatin1(kTerms[t].notBox));
+        auto* notBox = CheckBox(GroupBoxVirtuelParameter, kTerms[t].notBox, QStringLiteral("!"));
         notBox->setToolTip(QStringLiteral("NOT"));
         grid->addWidget(notBox, 0, kNotColumn[t]);
         nots_[t] = notBox;
 
-        auto* term = new QComboBox(GroupBoxVirtuelParameter);
-        term->setObjectName(QString::fromLatin1(kTerms[t].box));
+        auto* term = Named(new QComboBox(GroupBoxVirtuelParameter), kTerms[t].box);
         term->setModel(names().virtualSources());
         term->setFixedWidth(150);
         term->setFocusPolicy(Qt::StrongFocus);
@@ -78,8 +75,7 @@ VirtualInputsPage::VirtualInputsPage(PageContext& context, QWidget* parent) : Ed
         terms_[t] = term;
 
         label(QStringLiteral("Delay [sec]"), 1, kNotColumn[t] + 1);
-        auto* delay = new QLineEdit(GroupBoxVirtuelParameter);
-        delay->setObjectName(QString::fromLatin1(kTerms[t].delay));
+        auto* delay = Edit(GroupBoxVirtuelParameter, kTerms[t].delay);
         delay->setFixedWidth(60);
         grid->addWidget(delay, 2, kNotColumn[t] + 1, Qt::AlignLeft);
         delays_[t] = delay;
@@ -104,8 +100,7 @@ VirtualInputsPage::VirtualInputsPage(PageContext& context, QWidget* parent) : Ed
         });
     }
     for (int o = 0; o < 2; ++o) {
-        auto* op = new QComboBox(GroupBoxVirtuelParameter);
-        op->setObjectName(QString::fromLatin1(kOperators[o]));
+        auto* op = Named(new QComboBox(GroupBoxVirtuelParameter), kOperators[o]);
         op->addItems({QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOR")});
         op->setFocusPolicy(Qt::StrongFocus);
         grid->addWidget(op, 0, kOperatorColumn[o]);

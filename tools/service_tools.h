@@ -15,15 +15,15 @@ class UnitSession;
 class UserPrompt;
 class UsbThread;
 
-enum class ServiceTool { Firmware, Fia, SystemSetup, Calibration, PingTest, RuntimeError, Eeprom };
+enum class ServiceTool { Firmware, FirmwareCompare, SystemSetup, Calibration, Ping, RuntimeErrors, Eeprom };
 
 enum class ServiceMenu { Tools, Svc };
 
 // What the window does around a tool's window besides publishing it.
 enum class ServiceExtra {
     None,
-    Firmware, // live polling stopped and the firmware-update flag set while it runs
-    Fia,      // live polling stopped while it runs
+    Firmware,        // live polling stopped and the firmware-update flag set while it runs
+    FirmwareCompare, // live polling stopped while it runs
 };
 
 struct ServiceToolInfo {

@@ -220,7 +220,7 @@ TEST_F(MainFormTest, ServiceWindowsFedOnlyWhileShown) {
         timerOffWhileShown = !form->timer1().isActive();
         form->unit().Dispatch(LinkPacket::make(1, 1));
     });
-    form->RunServiceWindow(fia, &fia, ServiceSlot::Fia, TMainForm::ServiceExtra::Fia);
+    form->RunServiceWindow(fia, &fia, ServiceSlot::Fia, TMainForm::ServiceExtra::FirmwareCompare);
     EXPECT_TRUE(publishedWhileShown);
     EXPECT_TRUE(timerOffWhileShown);
     EXPECT_EQ(fia.packets, 1);

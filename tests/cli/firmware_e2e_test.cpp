@@ -4,8 +4,8 @@
 #include "cli/cli_link.h"
 #include "link/usb_thread.h"
 #include "sim/sim_pty.h"
-#include "tools/fia/fia_compare.h"
 #include "tools/firmware/firmware_update.h"
+#include "tools/firmware_compare/firmware_compare.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

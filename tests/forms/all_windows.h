@@ -45,11 +45,11 @@ inline std::unique_ptr<QWidget> Service(Everything& e, ServiceTool tool) {
 inline const std::vector<Window>& Windows() {
     static const std::vector<Window> windows{
         {"Firmware", [](Everything& e) { return Service(e, ServiceTool::Firmware); }},
-        {"FIA firmware control", [](Everything& e) { return Service(e, ServiceTool::Fia); }},
+        {"FIA firmware control", [](Everything& e) { return Service(e, ServiceTool::FirmwareCompare); }},
         {"System setup", [](Everything& e) { return Service(e, ServiceTool::SystemSetup); }},
         {"Calibration", [](Everything& e) { return Service(e, ServiceTool::Calibration); }},
-        {"Ping test", [](Everything& e) { return Service(e, ServiceTool::PingTest); }},
-        {"Runtime error", [](Everything& e) { return Service(e, ServiceTool::RuntimeError); }},
+        {"Ping test", [](Everything& e) { return Service(e, ServiceTool::Ping); }},
+        {"Runtime error", [](Everything& e) { return Service(e, ServiceTool::RuntimeErrors); }},
         {"EEPROM", [](Everything& e) { return Service(e, ServiceTool::Eeprom); }},
         {"About", [](Everything& e) { return std::make_unique<TAboutForm>(e.stats); }},
         {"Version", [](Everything&) { return std::make_unique<TVersionForm>(); }},

@@ -1,7 +1,7 @@
 // The Firmware and FIA windows over their logic: controls and texts, the
 // remembered paths in the settings file, and the main paths of each.
 #include "config/ini_file.h"
-#include "forms/fia_form.h"
+#include "forms/firmware_compare_form.h"
 #include "forms/firmware_form.h"
 #include "forms/service_forms.h"
 #include "protocol/message_catalogue.h"
@@ -183,13 +183,13 @@ TEST(ServiceForms, FirmwareAndFiaEntriesHaveTheirWindows) {
     UnitSession unit(link, nullptr);
     ScriptedPrompt prompt;
     ServiceContext context{unit, prompt, nullptr, QString()};
-    for (ServiceTool tool : {ServiceTool::Firmware, ServiceTool::Fia}) {
+    for (ServiceTool tool : {ServiceTool::Firmware, ServiceTool::FirmwareCompare}) {
         const ServiceFormFactory make = ServiceFormOf(tool);
         ASSERT_NE(make, nullptr);
         ServiceWindow window = make(context, nullptr);
         ASSERT_TRUE(window.dialog);
         // The FIA window takes packets; the firmware window takes raw bytes instead.
-        EXPECT_EQ(window.receiver != nullptr, tool == ServiceTool::Fia);
+        EXPECT_EQ(window.receiver != nullptr, tool == ServiceTool::FirmwareCompare);
     }
 }
 

@@ -40,9 +40,9 @@ TEST(ServiceForms, EveryMenuToolExceptFirmwareAndFiaOpensAWindowWithItsReceiver)
     struct Row {
         ServiceTool tool;
         const char* control; // one control the window must have
-    } const rows[] = {{ServiceTool::PingTest, "BtnTimer"},
+    } const rows[] = {{ServiceTool::Ping, "BtnTimer"},
                       {ServiceTool::SystemSetup, "SerialEdit"},
-                      {ServiceTool::RuntimeError, "MemoErrorLog"},
+                      {ServiceTool::RuntimeErrors, "MemoErrorLog"},
                       {ServiceTool::Eeprom, "EEStringGrid"},
                       {ServiceTool::Calibration, "Btn_NewRation_18"}};
     for (const Row& r : rows) {
@@ -69,7 +69,7 @@ TEST(ServiceForms, WindowsShowWhatTheirLogicGets) {
     EXPECT_EQ(f.link.sent.size(), sent);
     EXPECT_EQ(f.prompt.errors.last(), QStringLiteral(" NOT a Valit Year, 2006-2099"));
 
-    ServiceWindow errors = ServiceFormOf(ServiceTool::RuntimeError)(f.context, nullptr);
+    ServiceWindow errors = ServiceFormOf(ServiceTool::RuntimeErrors)(f.context, nullptr);
     errors.dialog->show();
     errors.receiver->ReceivePacket(LinkPacket::make(kGroupService, msg::ERROR_LOG_COUNT, {0}));
     EXPECT_EQ(errors.dialog->findChild<QPlainTextEdit*>(QStringLiteral("MemoErrorLog"))->toPlainText(),

@@ -2,7 +2,7 @@
 // screen allows: 1366 x 768 less taskbar and title bar leaves about
 // 1366 x 700, which at 125 % scaling is 1093 x 560 in the window's own
 // (logical) pixels. The FIA memos show a whole 16-byte line without scrolling.
-#include "forms/fia_form.h"
+#include "forms/firmware_compare_form.h"
 #include "tests/forms/all_windows.h"
 
 #include <QCoreApplication>
@@ -63,7 +63,7 @@ TEST(WindowFit, FiaMemosShowAWhole16ByteLineWithoutSideScrolling) {
     TFIA_Form form(e.unit.link(), e.prompt, QString(), [] { return QStringLiteral("8.12"); });
     std::uint8_t widest[16];
     std::fill(std::begin(widest), std::end(widest), 0xDD);
-    const QString line = FiaCompare::BlockLine(0x3FF0, widest);
+    const QString line = FirmwareCompare::BlockLine(0x3FF0, widest);
     ASSERT_EQ(line.size(), 59);
     form.show();
     // As it opens, and shrunk as far as it goes.

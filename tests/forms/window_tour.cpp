@@ -3,7 +3,7 @@
 // the smallest one we support (scripts/window_tour.sh) and look at them.
 //   window_tour OUTPUT_FOLDER
 #include "tests/forms/all_windows.h"
-#include "tools/fia/fia_compare.h"
+#include "tools/firmware_compare/firmware_compare.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,8 +25,8 @@ void Settle(int ms) {
     }
 }
 
-const std::uint8_t kWidestBlock[vm::FiaCompare::kBlockBytes] = {0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD,
-                                                               0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD};
+const std::uint8_t kWidestBlock[vm::FirmwareCompare::kBlockBytes] = {
+    0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD};
 
 QString FileNameOf(const char* name) {
     return QString::fromLatin1(name).toLower().replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".png");
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         vm::test::Everything e;
         const std::unique_ptr<QWidget> w = row.make(e);
         // Memos as full as in use, so cut lines show.
-        const QString line = vm::FiaCompare::BlockLine(0xFFF0, kWidestBlock);
+        const QString line = vm::FirmwareCompare::BlockLine(0xFFF0, kWidestBlock);
         for (auto* memo : w->findChildren<QPlainTextEdit*>())
             if (memo->objectName() == QLatin1String("MemoFile") || memo->objectName() == QLatin1String("MemoTarget"))
                 for (int i = 0; i < 40; ++i) memo->appendPlainText(line);

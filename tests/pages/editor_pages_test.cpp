@@ -5,11 +5,8 @@
 #include "config/encodings.h"
 #include "config/records.h"
 #include "pages/check_list.h"
-#include "pages/editor_pages.h"
-#include "pages/main_pages.h"
 #include "pages/page_binding.h"
-#include "session/unit_session.h"
-#include "tests/support/recording_link.h"
+#include "tests/pages/page_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,39 +26,8 @@ using namespace vm;
 
 namespace {
 
-class EditorPagesTest : public ::testing::Test {
+class EditorPagesTest : public vm::testing::PageFixture {
 protected:
-    EditorPagesTest() {
-        connect();
-        for (std::size_t i = 0; i < kMainPages.size(); ++i) {
-            sheets.push_back(std::make_unique<QWidget>());
-            pages->AddTo(i, *sheets.back());
-        }
-    }
-    void connect() {
-        QObject::connect(&unit, &UnitSession::refreshNameLists, pages.get(), &EditorPages::RefreshNameLists);
-    }
-
-    template <class W> W* get(const QString& name) {
-        for (const auto& sheet : sheets)
-            if (auto* w = sheet->findChild<W*>(name)) return w;
-        ADD_FAILURE() << "no " << name.toStdString();
-        return nullptr;
-    }
-    QLineEdit* edit(const QString& name) { return get<QLineEdit>(name); }
-    QComboBox* box(const QString& name) { return get<QComboBox>(name); }
-    // Typing as the user does: through the validator, one key at a time.
-    void type(const QString& name, const QString& text) {
-        QLineEdit* e = edit(name);
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, text);
-    }
-    void pick(const QString& name, int index) {
-        QComboBox* b = box(name);
-        b->setCurrentIndex(index);
-        Q_EMIT b->activated(index);
-    }
     // A user's click on a check list item.
     void toggle(const QString& name, int row) {
         auto* list = get<OutputCheckList>(name);
@@ -69,12 +35,6 @@ protected:
         const bool on = list->model()->data(i, Qt::CheckStateRole).toInt() == Qt::Checked;
         list->model()->setData(i, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }
-
-    RecordingLink link;
-    UnitSession unit{link, nullptr};
-    ConfigStore store;
-    std::unique_ptr<EditorPages> pages = std::make_unique<EditorPages>(store, unit);
-    std::vector<std::unique_ptr<QWidget>> sheets;
 };
 
 TEST_F(EditorPagesTest, OutputEditsClampAndStore) {

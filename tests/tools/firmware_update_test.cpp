@@ -2,6 +2,8 @@
 // tool sends for each byte the unit sends, and how each exchange ends.
 #include "tools/firmware/firmware_update.h"
 
+#include "tests/tools/tool_fixture.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -12,15 +14,6 @@ using namespace vm;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-// One application for the whole test program, whichever file asks first.
-void app() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "firmware_update_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-}
 
 struct ScriptedLink : RawLink {
     bool open = true;
@@ -61,7 +54,7 @@ struct Runner {
     std::vector<std::pair<bool, QString>> ends;
     std::vector<int> progress;
     Runner() {
-        app();
+        ToolTestApp();
         QObject::connect(&update, &FirmwareUpdate::finished,
                          [this](bool ok, const QString& text) { ends.emplace_back(ok, text); });
         QObject::connect(&update, &FirmwareUpdate::progressChanged, [this](int p) { progress.push_back(p); });
@@ -238,7 +231,7 @@ TEST(FirmwareUpdate, LosingTheAdapterWhileThePromptIsAwaitedKeepsWaiting) {
 }
 
 TEST(FirmwareUpdate, RouteIsRawWhileItExists) {
-    app();
+    ToolTestApp();
     ScriptedLink link;
     link.open = false;
     {

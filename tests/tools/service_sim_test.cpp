@@ -4,9 +4,10 @@
 #include "protocol/message_catalogue.h"
 #include "session/unit_session.h"
 #include "sim/sim_unit.h"
+#include "tests/tools/tool_fixture.h"
 #include "tools/calibration/calibration_logic.h"
 #include "tools/eeprom/eeprom_transfer.h"
-#include "tools/runtime_error/error_log_logic.h"
+#include "tools/runtime_errors/runtime_errors_logic.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -17,18 +18,9 @@ using namespace vm;
 
 namespace {
 
-// One application for the whole test program, whichever file asks first.
-void app() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "service_sim_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-}
-
 struct SimBench : PacketLink {
     explicit SimBench(bool strict = false) : unit(Options(strict)) {
-        app();
+        ToolTestApp();
         session.SetConnected(true);
     }
     static sim::SimOptions Options(bool strict) {
@@ -155,10 +147,10 @@ TEST_P(ServiceSim, StoredRatioMakesTheUnitMeasureTheCurrentItWasCalibratedWith) 
 
 TEST_P(ServiceSim, ErrorLogListsTheUnitsEntriesAndItsCommandsReachTheUnit) {
     SimBench b(GetParam());
-    ErrorLogLogic log(b.session);
+    RuntimeErrorsLogic log(b.session);
     b.receiver = &log;
     QStringList lines;
-    QObject::connect(&log, &ErrorLogLogic::lineAdded, [&](const QString& l) { lines << l; });
+    QObject::connect(&log, &RuntimeErrorsLogic::lineAdded, [&](const QString& l) { lines << l; });
     sim::ErrorLogEntry full{"abcdefghijkl", 65535, 255, {}};
     for (int i = 0; i < 16; ++i)
         full.data.push_back(static_cast<std::uint8_t>(0xF0 + i));
@@ -178,12 +170,12 @@ TEST_P(ServiceSim, ErrorLogListsTheUnitsEntriesAndItsCommandsReachTheUnit) {
     EXPECT_TRUE(lines[18].endsWith(QStringLiteral("0xFE:0xFF:")));
 
     struct Command {
-        void (ErrorLogLogic::*click)();
+        void (RuntimeErrorsLogic::*click)();
         const char* line;
-    } const commands[] = {{&ErrorLogLogic::ResetSystemLog, " System log data reset.."},
-                          {&ErrorLogLogic::ResetLog, " Error log reset.."},
-                          {&ErrorLogLogic::Start, " Error list count 0"},
-                          {&ErrorLogLogic::Reboot, " System reboot.."}}; // last: the unit restarts
+    } const commands[] = {{&RuntimeErrorsLogic::ResetSystemLog, " System log data reset.."},
+                          {&RuntimeErrorsLogic::ResetLog, " Error log reset.."},
+                          {&RuntimeErrorsLogic::Start, " Error list count 0"},
+                          {&RuntimeErrorsLogic::Reboot, " System reboot.."}}; // last: the unit restarts
     for (const Command& c : commands) {
         lines.clear();
         (log.*c.click)();

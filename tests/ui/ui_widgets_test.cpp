@@ -1,10 +1,16 @@
 #include "session/unit_session.h"
 #include "ui/activity_lamps.h"
 #include "ui/channel_button.h"
+#include "ui/widget_factory.h"
 #include "ui/windows_colour.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <gtest/gtest.h>
@@ -81,4 +87,39 @@ TEST(ActivityLamps, OneLampLitFollowingTheKeepAlive) {
                 EXPECT_LT(greenAt(lamp), 120) << "tick " << tick << " lamp " << lamp;
             }
     }
+}
+
+// Parent, objectName, then text: a swapped pair would leave the window's
+// lookups and captions wrong without failing to compile.
+TEST(WidgetFactory, ParentThenNameThenText) {
+    QWidget parent;
+    const struct {
+        QWidget* made;
+        const char* name;
+        QString shown;
+    } rows[] = {
+        {Label(&parent, "Label1", QStringLiteral("Version ")), "Label1", QStringLiteral("Version ")},
+        {Button(&parent, "BtnOK", QStringLiteral("OK")), "BtnOK", QStringLiteral("OK")},
+        {CheckBox(&parent, "CheckBox1", QStringLiteral("Auto connect")), "CheckBox1",
+         QStringLiteral("Auto connect")},
+        {Group(&parent, "GroupBoxFlash", QStringLiteral("Flash")), "GroupBoxFlash", QStringLiteral("Flash")},
+        {Edit(&parent, "TimeEdit", QStringLiteral("1000")), "TimeEdit", QStringLiteral("1000")},
+        {Named(new QLabel(QStringLiteral("x"), &parent), "LabelX"), "LabelX", QStringLiteral("x")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.made->parentWidget(), &parent);
+        EXPECT_EQ(parent.findChild<QWidget*>(QString::fromLatin1(row.name)), row.made);
+        QString shown;
+        if (auto* l = qobject_cast<QLabel*>(row.made)) shown = l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(row.made)) shown = b->text();
+        if (auto* g = qobject_cast<QGroupBox*>(row.made)) shown = g->title();
+        if (auto* e = qobject_cast<QLineEdit*>(row.made)) shown = e->text();
+        EXPECT_EQ(shown, row.shown);
+    }
+    QLabel* caption = Caption(&parent, QStringLiteral("msec"));
+    EXPECT_EQ(caption->parentWidget(), &parent);
+    EXPECT_TRUE(caption->objectName().isEmpty());
+    EXPECT_EQ(caption->text(), QStringLiteral("msec"));
+    EXPECT_EQ(Edit(&parent, "SerialEdit", QStringLiteral("00000000"), 10)->maxLength(), 10);
 }

@@ -1,4 +1,4 @@
-#include "tools/fia/fia_compare.h"
+#include "tools/firmware_compare/firmware_compare.h"
 
 #include "protocol/message_catalogue.h"
 #include "tools/firmware/firmware_update.h"
@@ -10,7 +10,7 @@ namespace vm {
 namespace {
 
 constexpr int kSerialReplyLength = 8;                 // serial number at 4..7
-constexpr int kDataReplyLength = 6 + FiaCompare::kBlockBytes; // address 4..5, bytes 6..21
+constexpr int kDataReplyLength = 6 + FirmwareCompare::kBlockBytes; // address 4..5, bytes 6..21
 
 QString Hex4(std::uint32_t value) {
     return QString::number(value & 0xFFFF, 16).toUpper().rightJustified(4, QLatin1Char('0'));
@@ -21,22 +21,23 @@ bool Holds(const LinkPacket& packet, int length) { return packet.length() >= len
 
 } // namespace
 
-FiaCompare::FiaCompare(FrameSink& link, QObject* parent) : QObject(parent), link_(link) {
+FirmwareCompare::FirmwareCompare(FrameSink& link, QObject* parent) : QObject(parent), link_(link) {
     timerRequest_.setSingleShot(true);
     timerRequest_.setInterval(kRequestMs);
-    connect(&timerRequest_, &QTimer::timeout, this, &FiaCompare::TimerRequestTimer);
+    connect(&timerRequest_, &QTimer::timeout, this, &FirmwareCompare::TimerRequestTimer);
 }
 
-QString FiaCompare::BlockLine(std::uint32_t address, const std::uint8_t* bytes) {
+QString FirmwareCompare::BlockLine(std::uint32_t address, const std::uint8_t* bytes) {
     QString line = QStringLiteral("Adr:") + Hex4(address) + QStringLiteral(" : ");
     for (int i = 0; i < kBlockBytes; ++i)
         line += QString::number(bytes[i], 16).toUpper().rightJustified(2, QLatin1Char('0')) + QLatin1Char(':');
     return line;
 }
 
-bool FiaCompare::Start(const QString& path, const QString& firmwareVersion, QString* text, const QDateTime& now) {
+bool FirmwareCompare::Start(const QString& path, const QString& firmwareVersion, QString* text,
+                            const QDateTime& now) {
     if (path.isEmpty()) {
-        if (text) *text = fia_text::kNoFile;
+        if (text) *text = firmware_compare_text::kNoFile;
         return false;
     }
     QString error;
@@ -50,7 +51,7 @@ bool FiaCompare::Start(const QString& path, const QString& firmwareVersion, QStr
     retryCount_ = 0; // a compare after "No contact" gets its own five repeats
     result_ = Result::Running;
     SendCommand(link_, LinkPacket::make(kGroupApp, msg::SYSTEM_SETUP_READ));
-    Q_EMIT statusLine(fia_text::kRule);
+    Q_EMIT statusLine(firmware_compare_text::kRule);
     Q_EMIT statusLine(QStringLiteral("Compare Startet ") + QLocale().toString(now, QLocale::ShortFormat));
     Q_EMIT statusLine(QStringLiteral("Comparing file : ") + path);
     Q_EMIT statusLine(QStringLiteral("With firmware version :") + firmwareVersion);
@@ -61,7 +62,7 @@ bool FiaCompare::Start(const QString& path, const QString& firmwareVersion, QStr
     return true;
 }
 
-void FiaCompare::sendRead() {
+void FirmwareCompare::sendRead() {
     SendCommand(link_, LinkPacket::make(kGroupApp, msg::FIA_READ,
                                         {static_cast<std::uint8_t>(compareAddress_),
                                          static_cast<std::uint8_t>(compareAddress_ >> 8)}));
@@ -69,14 +70,14 @@ void FiaCompare::sendRead() {
     timerRequest_.start();
 }
 
-void FiaCompare::Cancel() {
+void FirmwareCompare::Cancel() {
     timerRequest_.stop();
     if (result_ == Result::Running) result_ = Result::Cancelled;
-    Q_EMIT statusLine(fia_text::kUserCancel);
-    Q_EMIT statusLine(fia_text::kRule);
+    Q_EMIT statusLine(firmware_compare_text::kUserCancel);
+    Q_EMIT statusLine(firmware_compare_text::kRule);
 }
 
-void FiaCompare::TimerRequestTimer() {
+void FirmwareCompare::TimerRequestTimer() {
     timerRequest_.stop();
     if (result_ != Result::Running) return;
     ++retryCount_;
@@ -84,19 +85,19 @@ void FiaCompare::TimerRequestTimer() {
         sendRead();
         return;
     }
-    end(Result::NoContact, fia_text::kNoContact);
+    end(Result::NoContact, firmware_compare_text::kNoContact);
 }
 
-void FiaCompare::end(Result result, const QString& text) {
+void FirmwareCompare::end(Result result, const QString& text) {
     timerRequest_.stop();
     result_ = result;
     Q_EMIT statusLine(text);
-    if (result != Result::NoContact) Q_EMIT statusLine(fia_text::kRule);
+    if (result != Result::NoContact) Q_EMIT statusLine(firmware_compare_text::kRule);
     Q_EMIT message(text);
     Q_EMIT finished(result, text);
 }
 
-void FiaCompare::ReceivePacket(const LinkPacket& packet) {
+void FirmwareCompare::ReceivePacket(const LinkPacket& packet) {
     if (result_ != Result::Running) return; // idle, finished or cancelled: late replies are not ours
     if (!packet.checksumOk() || packet.group() != kGroupApp) return;
 
@@ -108,7 +109,8 @@ void FiaCompare::ReceivePacket(const LinkPacket& packet) {
         const std::uint32_t serial = static_cast<std::uint32_t>(packet.at(4)) << 24 |
                                      static_cast<std::uint32_t>(packet.at(5)) << 16 |
                                      static_cast<std::uint32_t>(packet.at(6)) << 8 | packet.at(7);
-        Q_EMIT statusLine(fia_text::kSerial + QString::number(serial).rightJustified(8, QLatin1Char('0')));
+        Q_EMIT statusLine(firmware_compare_text::kSerial +
+                          QString::number(serial).rightJustified(8, QLatin1Char('0')));
         return;
     }
     if (packet.command() != msg::FIA_DATA) return;
@@ -131,14 +133,16 @@ void FiaCompare::ReceivePacket(const LinkPacket& packet) {
 
     for (int i = 0; i < kBlockBytes; ++i) {
         if (received[i] == expected[i]) continue;
-        end(Result::Mismatch, fia_text::kMismatch + Hex4(compareAddress_ + static_cast<std::uint32_t>(i)));
+        end(Result::Mismatch,
+            firmware_compare_text::kMismatch + Hex4(compareAddress_ + static_cast<std::uint32_t>(i)));
         return;
     }
     compareAddress_ += kBlockBytes;
     percent_ = static_cast<int>(compareAddress_ / kPercentDivisor);
     Q_EMIT progressChanged(percent_);
     if (compareAddress_ < kEndAddress) sendRead();
-    else end(Result::Identical, fia_text::kIdentical);
+    else
+        end(Result::Identical, firmware_compare_text::kIdentical);
 }
 
 } // namespace vm

@@ -1,4 +1,4 @@
-#include "tools/setup/setup_logic.h"
+#include "tools/system_setup/system_setup_logic.h"
 
 #include "protocol/message_catalogue.h"
 #include "session/unit_session.h"
@@ -68,7 +68,8 @@ std::array<std::uint8_t, 7> SetupPayload(const ProductionData& d) {
             d.hardware};
 }
 
-SetupLogic::SetupLogic(UnitSession& unit, QObject* parent) : QObject(parent), unit_(unit), guard_(unit) {
+SystemSetupLogic::SystemSetupLogic(UnitSession& unit, QObject* parent)
+    : QObject(parent), unit_(unit), guard_(unit) {
     guard_.resend = [this] { sendStore(); };
     guard_.gaveUp = [this] {
         storePending_ = false;
@@ -78,12 +79,12 @@ SetupLogic::SetupLogic(UnitSession& unit, QObject* parent) : QObject(parent), un
     };
 }
 
-void SetupLogic::Read() {
+void SystemSetupLogic::Read() {
     readPending_ = true;
     unit_.Send(LinkPacket::make(kGroupApp, msg::SYSTEM_SETUP_READ));
 }
 
-std::optional<QString> SetupLogic::Upload(const ProductionTexts& texts) {
+std::optional<QString> SystemSetupLogic::Upload(const ProductionTexts& texts) {
     const SetupCheck check = CheckSetupFields(texts);
     if (!check.data) return check.error;
     toStore_ = *check.data;
@@ -93,13 +94,13 @@ std::optional<QString> SetupLogic::Upload(const ProductionTexts& texts) {
     return std::nullopt;
 }
 
-void SetupLogic::sendStore() {
+void SystemSetupLogic::sendStore() {
     const auto payload = SetupPayload(toStore_);
     unit_.Send(LinkPacket::make(kGroupApp, msg::SYSTEM_SETUP_WRITE, payload.data(),
                                 static_cast<int>(payload.size())));
 }
 
-void SetupLogic::ReceivePacket(const LinkPacket& p) {
+void SystemSetupLogic::ReceivePacket(const LinkPacket& p) {
     // The production data answer serves other windows too: take only what was asked for.
     if (readPending_) {
         const Answer a = CheckAnswer(p, kGroupApp, msg::SYSTEM_SETUP, kAnswerLength);

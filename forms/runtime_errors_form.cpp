@@ -1,4 +1,6 @@
-#include "forms/runtime_error_form.h"
+#include "forms/runtime_errors_form.h"
+
+#include "ui/widget_factory.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -12,32 +14,29 @@ TRunTimeErrorForm::TRunTimeErrorForm(ServiceContext& context, QWidget* parent)
     setObjectName(QStringLiteral("RunTimeErrorForm"));
     setWindowTitle(QStringLiteral("Runtime ERROR"));
     resize(480, 460);
-    MemoErrorLog = new QPlainTextEdit(this);
-    MemoErrorLog->setObjectName(QStringLiteral("MemoErrorLog"));
+    MemoErrorLog = Named(new QPlainTextEdit(this), "MemoErrorLog");
     MemoErrorLog->setReadOnly(true);
     MemoErrorLog->setMaximumBlockCount(4000); // 255 entries of 6 lines and the answers
     auto* buttons = new QHBoxLayout;
     const struct {
         const char* name;
         const char* caption;
-        void (ErrorLogLogic::*click)();
-    } kButtons[] = {{"BtnResetLog", "ResetLog", &ErrorLogLogic::ResetLog},
-                    {"BtnResetSystemLog", "Reset System Log", &ErrorLogLogic::ResetSystemLog},
-                    {"BtnReboot", "Reboot", &ErrorLogLogic::Reboot}};
+        void (RuntimeErrorsLogic::*click)();
+    } kButtons[] = {{"BtnResetLog", "ResetLog", &RuntimeErrorsLogic::ResetLog},
+                    {"BtnResetSystemLog", "Reset System Log", &RuntimeErrorsLogic::ResetSystemLog},
+                    {"BtnReboot", "Reboot", &RuntimeErrorsLogic::Reboot}};
     for (const auto& b : kButtons) {
-        auto* button = new QPushButton(QString::fromLatin1(b.caption), this);
-        button->setObjectName(QString::fromLatin1(b.name));
+        auto* button = Button(this, b.name, QString::fromLatin1(b.caption));
         connect(button, &QPushButton::clicked, &logic_, b.click);
         buttons->addWidget(button);
     }
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("BtnOK"));
+    auto* ok = Button(this, "BtnOK", QStringLiteral("OK"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(ok);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(MemoErrorLog);
     layout->addLayout(buttons);
-    connect(&logic_, &ErrorLogLogic::lineAdded, MemoErrorLog, &QPlainTextEdit::appendPlainText);
+    connect(&logic_, &RuntimeErrorsLogic::lineAdded, MemoErrorLog, &QPlainTextEdit::appendPlainText);
 }
 
 void TRunTimeErrorForm::showEvent(QShowEvent* event) {

@@ -1,4 +1,4 @@
-#include "tools/runtime_error/error_log_logic.h"
+#include "tools/runtime_errors/runtime_errors_logic.h"
 
 #include "protocol/message_catalogue.h"
 #include "session/unit_session.h"
@@ -34,9 +34,9 @@ QStringList ErrorEntryLines(const LinkPacket& p) {
     return lines;
 }
 
-ErrorLogLogic::ErrorLogLogic(UnitSession& unit, QObject* parent) : QObject(parent), unit_(unit) {}
+RuntimeErrorsLogic::RuntimeErrorsLogic(UnitSession& unit, QObject* parent) : QObject(parent), unit_(unit) {}
 
-void ErrorLogLogic::Start() {
+void RuntimeErrorsLogic::Start() {
     count_ = 0;
     shown_ = 0;
     asked_ = 0;
@@ -44,28 +44,28 @@ void ErrorLogLogic::Start() {
     unit_.Send(LinkPacket::make(kGroupService, msg::ERROR_LOG_COUNT_REQ));
 }
 
-void ErrorLogLogic::askEntry(int number) {
+void RuntimeErrorsLogic::askEntry(int number) {
     asked_ = number;
     unit_.Send(
         LinkPacket::make(kGroupService, msg::ERROR_LOG_ENTRY_REQ, {static_cast<std::uint8_t>(number)}));
 }
 
-void ErrorLogLogic::ResetLog() {
+void RuntimeErrorsLogic::ResetLog() {
     resetPending_ = true;
     unit_.Send(LinkPacket::make(kGroupService, msg::ERROR_LOG_RESET));
 }
 
-void ErrorLogLogic::ResetSystemLog() {
+void RuntimeErrorsLogic::ResetSystemLog() {
     systemResetPending_ = true;
     unit_.Send(LinkPacket::make(kGroupApp, msg::SYSTEM_LOG_RESET));
 }
 
-void ErrorLogLogic::Reboot() {
+void RuntimeErrorsLogic::Reboot() {
     rebootPending_ = true;
     unit_.Send(LinkPacket::make(kGroupApp, msg::REBOOT_REQ));
 }
 
-void ErrorLogLogic::ReceivePacket(const LinkPacket& p) {
+void RuntimeErrorsLogic::ReceivePacket(const LinkPacket& p) {
     if (p.size < kMinPacketLength || !p.checksumOk()) return;
     // Each answer is taken only when its request is outstanding, so no other
     // window's use of the same code can move this one.

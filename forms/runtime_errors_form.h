@@ -1,7 +1,7 @@
 #pragma once
 // "Runtime ERROR": the unit's error log and its three service commands, thin
-// over ErrorLogLogic.
-#include "tools/runtime_error/error_log_logic.h"
+// over RuntimeErrorsLogic.
+#include "tools/runtime_errors/runtime_errors_logic.h"
 #include "tools/service_tools.h"
 
 #include <QDialog>
@@ -16,14 +16,14 @@ public:
     TRunTimeErrorForm(ServiceContext& context, QWidget* parent = nullptr);
 
     void FormActivate();
-    ErrorLogLogic& logic() { return logic_; }
+    RuntimeErrorsLogic& logic() { return logic_; }
     QString text() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    ErrorLogLogic logic_;
+    RuntimeErrorsLogic logic_;
     QPlainTextEdit* MemoErrorLog = nullptr;
 };
 

@@ -39,12 +39,12 @@ ProductionTexts TextsOf(const ProductionData& data);
 // Payload of SYSTEM_SETUP_WRITE (packet positions 4..10).
 std::array<std::uint8_t, 7> SetupPayload(const ProductionData& data);
 
-class SetupLogic : public QObject, public PacketReceiver {
+class SystemSetupLogic : public QObject, public PacketReceiver {
     Q_OBJECT
 public:
     static constexpr int kAnswerLength = 11;
 
-    explicit SetupLogic(UnitSession& unit, QObject* parent = nullptr);
+    explicit SystemSetupLogic(UnitSession& unit, QObject* parent = nullptr);
 
     // FormActivate: asks for the production data.
     void Read();

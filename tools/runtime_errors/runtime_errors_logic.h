@@ -19,14 +19,14 @@ class UnitSession;
 // they arrived.
 QStringList ErrorEntryLines(const LinkPacket& entry);
 
-class ErrorLogLogic : public QObject, public PacketReceiver {
+class RuntimeErrorsLogic : public QObject, public PacketReceiver {
     Q_OBJECT
 public:
     static constexpr int kEntryHeaderLength = 21; // up to and with the data length byte
     static constexpr int kCountLength = 5;
     static constexpr int kReplyMs = 1000; // for callers that wait (the command line)
 
-    explicit ErrorLogLogic(UnitSession& unit, QObject* parent = nullptr);
+    explicit RuntimeErrorsLogic(UnitSession& unit, QObject* parent = nullptr);
 
     // FormActivate: asks for the count.
     void Start();

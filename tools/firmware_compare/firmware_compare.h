@@ -1,5 +1,5 @@
 #pragma once
-// The FIA compare: the unit's program memory, read back 16 bytes at a time
+// The firmware compare: the unit's program memory, read back 16 bytes at a time
 // over 0x0000..0xFBFF, against an Intel HEX file. One read request is out at a
 // time; a reply is taken only when it answers that request. The window and the
 // command line show the lines this class writes.
@@ -15,7 +15,7 @@
 
 namespace vm {
 
-namespace fia_text {
+namespace firmware_compare_text {
 inline const QString kNoFile = QStringLiteral(" No .hex file selectet");
 inline const QString kIdentical = QStringLiteral("FIA compare File is identical with firmware");
 inline const QString kMismatch = QStringLiteral("FIA compare Fail, File not the same in Adr: ");
@@ -23,9 +23,9 @@ inline const QString kNoContact = QStringLiteral("No contact to target");
 inline const QString kUserCancel = QStringLiteral("User cancel compare");
 inline const QString kSerial = QStringLiteral("Voltmast serial no : ");
 inline const QString kRule = QString(70, QLatin1Char('-'));
-} // namespace fia_text
+} // namespace firmware_compare_text
 
-class FiaCompare : public QObject, public PacketReceiver {
+class FirmwareCompare : public QObject, public PacketReceiver {
     Q_OBJECT
 public:
     static constexpr int kRequestMs = 300;
@@ -36,7 +36,7 @@ public:
 
     enum class Result { Running, Identical, Mismatch, NoContact, Cancelled, Idle };
 
-    explicit FiaCompare(FrameSink& link, QObject* parent = nullptr);
+    explicit FirmwareCompare(FrameSink& link, QObject* parent = nullptr);
 
     // The "Start" button: loads the file whole, then asks for the serial
     // number and the first block. False with the text to show when there is

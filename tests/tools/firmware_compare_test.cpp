@@ -1,10 +1,11 @@
 // The FIA compare against the simulated unit, in-process: requests go to the
 // unit and its answers come back through the tool's own frame assembler.
-#include "tools/fia/fia_compare.h"
+#include "tools/firmware_compare/firmware_compare.h"
 
 #include "protocol/message_catalogue.h"
 #include "sim/sim_unit.h"
 #include "tests/support/hex_text.h"
+#include "tests/tools/tool_fixture.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -17,30 +18,22 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-// One application for the whole test program, whichever file asks first.
-void app() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "fia_compare_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-}
-
 struct SimLoop : FrameSink {
     sim::SimUnit unit;
     std::deque<Bytes> toUnit;
-    FiaCompare fia{*this};
+    FirmwareCompare fia{*this};
     FrameAssembler assembler{[this](const LinkPacket& p) { fia.ReceivePacket(p); }};
     QStringList status, target, file;
-    std::vector<FiaCompare::Result> ends;
+    std::vector<FirmwareCompare::Result> ends;
     QTemporaryDir dir;
 
     SimLoop() {
-        app();
-        QObject::connect(&fia, &FiaCompare::statusLine, [this](const QString& l) { status << l; });
-        QObject::connect(&fia, &FiaCompare::targetLine, [this](const QString& l) { target << l; });
-        QObject::connect(&fia, &FiaCompare::fileLine, [this](const QString& l) { file << l; });
-        QObject::connect(&fia, &FiaCompare::finished, [this](FiaCompare::Result r, const QString&) { ends.push_back(r); });
+        ToolTestApp();
+        QObject::connect(&fia, &FirmwareCompare::statusLine, [this](const QString& l) { status << l; });
+        QObject::connect(&fia, &FirmwareCompare::targetLine, [this](const QString& l) { target << l; });
+        QObject::connect(&fia, &FirmwareCompare::fileLine, [this](const QString& l) { file << l; });
+        QObject::connect(&fia, &FirmwareCompare::finished,
+                         [this](FirmwareCompare::Result r, const QString&) { ends.push_back(r); });
     }
     void Enqueue(const std::uint8_t* frame, int length) override { toUnit.emplace_back(frame, frame + length); }
     // Requests to the unit and answers back until none is left (or max requests).
@@ -67,19 +60,20 @@ struct SimLoop : FrameSink {
 
 } // namespace
 
-TEST(FiaCompare, AgainstTheSimulatedUnit) {
+TEST(FirmwareCompare, AgainstTheSimulatedUnit) {
     struct Case {
         const char* what;
         int flip; // program byte changed in the unit, -1 none
-        FiaCompare::Result result;
+        FirmwareCompare::Result result;
         QString last;
         long long requests;
     };
     const Case cases[] = {
-        {"identical", -1, FiaCompare::Result::Identical, fia_text::kIdentical, 4032},
-        {"byte 5 of the block at 0x1230", 0x1235, FiaCompare::Result::Mismatch, fia_text::kMismatch + "1235",
-         0x1230 / 16 + 1},
-        {"erased area must read 0xFF", 0xFBFF, FiaCompare::Result::Mismatch, fia_text::kMismatch + "FBFF", 4032},
+        {"identical", -1, FirmwareCompare::Result::Identical, firmware_compare_text::kIdentical, 4032},
+        {"byte 5 of the block at 0x1230", 0x1235, FirmwareCompare::Result::Mismatch,
+         firmware_compare_text::kMismatch + "1235", 0x1230 / 16 + 1},
+        {"erased area must read 0xFF", 0xFBFF, FirmwareCompare::Result::Mismatch,
+         firmware_compare_text::kMismatch + "FBFF", 4032},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,22 +86,23 @@ TEST(FiaCompare, AgainstTheSimulatedUnit) {
         EXPECT_EQ(loop.ends[0], c.result);
         EXPECT_EQ(loop.fia.requestsSent(), c.requests);
         EXPECT_EQ(loop.status.value(4), QStringLiteral("Voltmast serial no : 00001234"));
-        EXPECT_EQ(loop.status.value(0), fia_text::kRule);
+        EXPECT_EQ(loop.status.value(0), firmware_compare_text::kRule);
         EXPECT_EQ(loop.status.value(2), QStringLiteral("Comparing file : ") + path);
         EXPECT_EQ(loop.status.value(3), QStringLiteral("With firmware version :8.12"));
         EXPECT_EQ(loop.status.value(loop.status.size() - 2), c.last);
-        EXPECT_EQ(loop.status.last(), fia_text::kRule);
+        EXPECT_EQ(loop.status.last(), firmware_compare_text::kRule);
         EXPECT_EQ(loop.target.size(), c.requests);
-        EXPECT_EQ(loop.target.value(0), FiaCompare::BlockLine(0, loop.unit.state().firmware.program.data()));
+        EXPECT_EQ(loop.target.value(0),
+                  FirmwareCompare::BlockLine(0, loop.unit.state().firmware.program.data()));
         EXPECT_TRUE(loop.file.value(0).startsWith(QStringLiteral("Adr:0000 : ")));
-        if (c.result == FiaCompare::Result::Identical) EXPECT_EQ(loop.fia.percent(), 100);
+        if (c.result == FirmwareCompare::Result::Identical) EXPECT_EQ(loop.fia.percent(), 100);
     }
 }
 
-TEST(FiaCompare, PercentFollowsThePartsRule) {
+TEST(FirmwareCompare, PercentFollowsThePartsRule) {
     SimLoop loop;
     std::vector<int> percents;
-    QObject::connect(&loop.fia, &FiaCompare::progressChanged, [&](int p) { percents.push_back(p); });
+    QObject::connect(&loop.fia, &FirmwareCompare::progressChanged, [&](int p) { percents.push_back(p); });
     loop.start(loop.fileOfUnit());
     loop.pump(2); // serial number, block 0x0000
     EXPECT_EQ(loop.fia.compareAddress(), 16u);
@@ -115,11 +110,11 @@ TEST(FiaCompare, PercentFollowsThePartsRule) {
     loop.pump(0x0280 / 16);
     EXPECT_EQ(loop.fia.compareAddress(), 656u);
     EXPECT_EQ(loop.fia.percent(), 1);
-    EXPECT_EQ(FiaCompare::BlockLine(0x1230, Bytes(16, 0xAB).data()),
+    EXPECT_EQ(FirmwareCompare::BlockLine(0x1230, Bytes(16, 0xAB).data()),
               QStringLiteral("Adr:1230 : AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:AB:"));
 }
 
-TEST(FiaCompare, NoContactCancelAndRefusedReplies) {
+TEST(FirmwareCompare, NoContactCancelAndRefusedReplies) {
     SimLoop loop;
     const QString path = loop.fileOfUnit();
     // Silent unit: five repeats at 300 ms, then "No contact"; a new compare gets its five again.
@@ -132,9 +127,9 @@ TEST(FiaCompare, NoContactCancelAndRefusedReplies) {
             EXPECT_TRUE(loop.fia.running()) << round << " " << timeout;
         }
         loop.fia.TimerRequestTimer();
-        EXPECT_EQ(loop.fia.result(), FiaCompare::Result::NoContact);
+        EXPECT_EQ(loop.fia.result(), FirmwareCompare::Result::NoContact);
         EXPECT_EQ(loop.fia.requestsSent(), 6 * (round + 1));
-        EXPECT_EQ(loop.status.last(), fia_text::kNoContact);
+        EXPECT_EQ(loop.status.last(), firmware_compare_text::kNoContact);
         EXPECT_FALSE(loop.fia.requestTimer().isActive());
     }
     loop.toUnit.clear();
@@ -143,11 +138,12 @@ TEST(FiaCompare, NoContactCancelAndRefusedReplies) {
     // A reply that comes after Cancel is not compared.
     loop.start(path);
     loop.fia.Cancel();
-    EXPECT_EQ(loop.status.mid(loop.status.size() - 2), (QStringList{fia_text::kUserCancel, fia_text::kRule}));
+    EXPECT_EQ(loop.status.mid(loop.status.size() - 2),
+              (QStringList{firmware_compare_text::kUserCancel, firmware_compare_text::kRule}));
     const int targets = static_cast<int>(loop.target.size());
     loop.pump();
     EXPECT_EQ(loop.target.size(), targets);
-    EXPECT_EQ(loop.fia.result(), FiaCompare::Result::Cancelled);
+    EXPECT_EQ(loop.fia.result(), FirmwareCompare::Result::Cancelled);
 
     // Short replies and replies for another block are refused; the request stays out.
     loop.start(path);
@@ -164,5 +160,5 @@ TEST(FiaCompare, NoContactCancelAndRefusedReplies) {
 
     QString text;
     EXPECT_FALSE(loop.fia.Start(QString(), "", &text));
-    EXPECT_EQ(text, fia_text::kNoFile);
+    EXPECT_EQ(text, firmware_compare_text::kNoFile);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // "FIA firmware control": compares the unit's program memory with an Intel
-// HEX file. A thin window over FiaCompare; the dispatcher feeds it packets
+// HEX file. A thin window over FirmwareCompare; the dispatcher feeds it packets
 // while it is shown.
 #include "session/service_windows.h"
-#include "tools/fia/fia_compare.h"
+#include "tools/firmware_compare/firmware_compare.h"
 
 #include <QDialog>
 #include <functional>
@@ -28,15 +28,15 @@ public:
 
     void BtnOpenFileClick();
     void BtnStartClick();
-    void BtnCancelClick() { fia_.Cancel(); }
+    void BtnCancelClick() { compare_.Cancel(); }
     void BtnExitClick();
-    void TimerRequestTimer() { fia_.TimerRequestTimer(); }
-    void ReceivePacket(const LinkPacket& packet) override { fia_.ReceivePacket(packet); }
+    void TimerRequestTimer() { compare_.TimerRequestTimer(); }
+    void ReceivePacket(const LinkPacket& packet) override { compare_.ReceivePacket(packet); }
 
-    FiaCompare& compare() { return fia_; }
+    FirmwareCompare& compare() { return compare_; }
 
 private:
-    FiaCompare fia_;
+    FirmwareCompare compare_;
     UserPrompt& prompt_;
     QString settingsPath_;
     std::function<QString()> version_;
