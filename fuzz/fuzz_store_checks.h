@@ -3,7 +3,7 @@
 // comparison of two stores' blocks. A broken promise aborts, so the fuzzer
 // reports it as a crash with its input.
 #include "config/block_accessors.h"
-#include "config/block_layouts.h"
+#include "config/block_messages.h"
 #include "config/code_page.h"
 #include "config/config_store.h"
 #include "config/encodings.h"
