@@ -74,40 +74,37 @@ long long WholePart(QStringView text) {
     return value;
 }
 
+namespace {
+
+// A value past `above` in an edit is replaced by `text`; most edits look at
+// the whole part, some at the tenths. The first limit passed counts.
+struct Limit {
+    NumberEdit edit;
+    bool ofTenths;
+    long long above;
+    const char* text;
+};
+constexpr Limit kLimits[] = {
+    {NumberEdit::MaxCurrent, false, 60, "60.0"},
+    {NumberEdit::LowCurrent, false, 60, "60.0"},
+    {NumberEdit::PeakTime, true, 100, "10.0"}, // the full value counts here: 10.5 is too much
+    {NumberEdit::Delay, false, 9, "10.0"},
+    {NumberEdit::OnTime, false, 25, "25.0"},
+    {NumberEdit::OnTime, true, 255, "25.5"}, // one byte of tenths ends at 25.5
+    {NumberEdit::LowCurrentTime, false, 25, "25.0"},
+    {NumberEdit::LowCurrentTime, true, 255, "25.5"},
+    {NumberEdit::LowVoltage, false, 16, "12.0"},
+    {NumberEdit::HighVoltage, false, 16, "12.3"},
+    {NumberEdit::FlashTime, false, 25000, "25000"},
+    {NumberEdit::VirtualDelay, false, 10, "10.0"}, // 10.1..10.9 pass: they still fit the byte of tenths
+};
+
+} // namespace
+
 std::optional<QString> ClampedText(NumberEdit edit, QStringView text) {
-    const long long whole = WholePart(text);
-    switch (edit) {
-    case NumberEdit::MaxCurrent:
-    case NumberEdit::LowCurrent:
-        if (whole > 60) return QStringLiteral("60.0");
-        break;
-    case NumberEdit::PeakTime:
-        // The full value counts here: 10.5 is too much.
-        if (Tenths(text) > 100) return QStringLiteral("10.0");
-        break;
-    case NumberEdit::Delay:
-        if (whole >= 10) return QStringLiteral("10.0");
-        break;
-    case NumberEdit::OnTime:
-    case NumberEdit::LowCurrentTime:
-        if (whole > 25) return QStringLiteral("25.0");
-        // One byte of tenths ends at 25.5.
-        if (Tenths(text) > 255) return QStringLiteral("25.5");
-        break;
-    case NumberEdit::LowVoltage:
-        if (whole > 16) return QStringLiteral("12.0");
-        break;
-    case NumberEdit::HighVoltage:
-        if (whole > 16) return QStringLiteral("12.3");
-        break;
-    case NumberEdit::FlashTime:
-        if (whole > 25000) return QStringLiteral("25000");
-        break;
-    case NumberEdit::VirtualDelay:
-        // 10.1..10.9 pass: they still fit the byte of tenths.
-        if (whole > 10) return QStringLiteral("10.0");
-        break;
-    }
+    for (const Limit& limit : kLimits)
+        if (limit.edit == edit && (limit.ofTenths ? Tenths(text) : WholePart(text)) > limit.above)
+            return QString::fromLatin1(limit.text);
     return std::nullopt;
 }
 

@@ -38,6 +38,12 @@ TEST(FieldRules, NumberEditsClampAsTabled) {
         {NumberEdit::LowVoltage, "16.9", "16.9", 169},
         {NumberEdit::HighVoltage, "17", "12.3", 123},
         {NumberEdit::FlashTime, "30000", "25000", 250000},
+        // The virtual input delay lets 10.1..10.9 pass.
+        {NumberEdit::VirtualDelay, "15", "10.0", 100},
+        {NumberEdit::VirtualDelay, "10.5", "10.5", 105},
+        {NumberEdit::VirtualDelay, "10.9", "10.9", 109},
+        {NumberEdit::VirtualDelay, "11", "10.0", 100},
+        {NumberEdit::VirtualDelay, "2.5", "2.5", 25},
     };
     for (const ClampCase& c : cases) {
         const QString typed = QString::fromLatin1(c.typed);
@@ -87,21 +93,6 @@ TEST(FieldRules, CheckListLimitsAndTexts) {
     EXPECT_EQ(CheckLimitText(CheckList::Flash), QStringLiteral("Max 4 in output list!"));
     EXPECT_EQ(CheckLimitText(CheckList::LowBattery), QStringLiteral("Max 12 in low battery list!"));
     EXPECT_EQ(CheckLimitText(CheckList::StartButton), QStringLiteral("Max 16 Start Button list!"));
-}
-
-TEST(FieldRules, VirtualDelayLetsTenPointNinePass) {
-    const ClampCase cases[] = {
-        {NumberEdit::VirtualDelay, "15", "10.0", 100},
-        {NumberEdit::VirtualDelay, "10.5", "10.5", 105},
-        {NumberEdit::VirtualDelay, "10.9", "10.9", 109},
-        {NumberEdit::VirtualDelay, "11", "10.0", 100},
-        {NumberEdit::VirtualDelay, "2.5", "2.5", 25},
-    };
-    for (const ClampCase& c : cases) {
-        const QString shown = ApplyRule(c.edit, QString::fromLatin1(c.typed));
-        EXPECT_EQ(shown, QString::fromLatin1(c.shown)) << c.typed;
-        EXPECT_EQ(TextToTenths(shown), c.tenths) << c.typed;
-    }
 }
 
 TEST(FieldRules, CanEditsRefuseWhatSixteenBitsCannotHoldAndSayWhy) {

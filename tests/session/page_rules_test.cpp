@@ -45,21 +45,21 @@ TEST(PageRules, TriggerChoiceSetsPinLabelAndLevelBox) {
     EXPECT_EQ(LevelAfterTriggerChange(5, -1), 0);
 }
 
+// The list has `size` entries, and those at the given places.
+void ExpectEntries(const QStringList& list, qsizetype size, std::initializer_list<std::pair<int, const char*>> at) {
+    ASSERT_EQ(list.size(), size);
+    for (const auto& [i, name] : at)
+        EXPECT_EQ(list[i], QString::fromUtf8(name)) << i;
+}
+
 TEST(PageRules, TriggerSourcesFollowTheStoredNames) {
     ConfigStore store;
     SetInputName(store, 3, QStringLiteral("Horn"));
     SetCanInputName(store, 32, QStringLiteral("Last rule"));
     SetVirtualInputName(store, 1, QStringLiteral("Both"));
-    const QStringList names = TriggerSourceNames(store);
-    ASSERT_EQ(names.size(), 60);
-    EXPECT_EQ(names[0], QStringLiteral("DISABLED"));
-    EXPECT_EQ(names[1], QStringLiteral("+30"));
-    EXPECT_EQ(names[2], QStringLiteral("CH 1"));
-    EXPECT_EQ(names[4], QStringLiteral("Horn"));
-    EXPECT_EQ(names[13], QStringLiteral("CAN 1"));
-    EXPECT_EQ(names[44], QStringLiteral("Last rule"));
-    EXPECT_EQ(names[45], QStringLiteral("Both"));
-    EXPECT_EQ(names[59], QStringLiteral("Virtual 15"));
+    ExpectEntries(TriggerSourceNames(store), 60,
+                  {{0, "DISABLED"}, {1, "+30"}, {2, "CH 1"}, {4, "Horn"}, {13, "CAN 1"}, {44, "Last rule"},
+                   {45, "Both"}, {59, "Virtual 15"}});
 }
 
 TEST(PageRules, VirtualSourcesAndExportChoicesFollowTheNames) {
@@ -69,19 +69,10 @@ TEST(PageRules, VirtualSourcesAndExportChoicesFollowTheNames) {
     SetOutputName(store, 1, QStringLiteral("Beacon"));
     SetOutputName(store, 34, QStringLiteral("Horn"));
     SetVirtualInputName(store, 15, QStringLiteral("Combo"));
-    const QStringList sources = VirtualSourceNames(store);
-    ASSERT_EQ(sources.size(), 94);
-    EXPECT_EQ(sources[0], QStringLiteral("Not Used"));
-    EXPECT_EQ(sources[1], QStringLiteral("+30"));
-    EXPECT_EQ(sources[12], QStringLiteral("Ignition"));
-    EXPECT_EQ(sources[44], QStringLiteral("Last rule"));
-    EXPECT_EQ(sources[45], QStringLiteral("Beacon"));
-    EXPECT_EQ(sources[78], QStringLiteral("Horn"));
-    EXPECT_EQ(sources[93], QStringLiteral("Combo"));
-    const QStringList export1 = ExportChoiceNames(store, kHighPowerCount);
-    ASSERT_EQ(export1.size(), 19);
-    EXPECT_EQ(export1[0], QStringLiteral("DISABLED"));
-    EXPECT_EQ(export1[1], QStringLiteral("Beacon"));
+    ExpectEntries(VirtualSourceNames(store), 94,
+                  {{0, "Not Used"}, {1, "+30"}, {12, "Ignition"}, {44, "Last rule"}, {45, "Beacon"}, {78, "Horn"},
+                   {93, "Combo"}});
+    ExpectEntries(ExportChoiceNames(store, kHighPowerCount), 19, {{0, "DISABLED"}, {1, "Beacon"}});
     EXPECT_EQ(ExportChoiceNames(store, kOutputCount).value(34), QStringLiteral("Horn"));
 }
 
