@@ -2,7 +2,7 @@
 
 #include "cli/cli_link.h"
 #include "cli/cli_session.h"
-#include "config/block_layouts.h"
+#include "config/block_messages.h"
 #include "config/config_file.h"
 #include "protocol/message_catalogue.h"
 

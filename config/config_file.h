@@ -61,9 +61,4 @@ bool SaveConfigText(const ConfigStore& store, QByteArray* out, QString* error = 
 // converts, and an existing file is replaced only by a complete one.
 bool SaveConfigFile(const ConfigStore& store, const QString& path, QString* error = nullptr);
 
-// Floats in the file: the shortest text that reads back to the same 32-bit
-// value, with '.' as the decimal point. Reading takes '.' or ','.
-QString CfgFloatText(float value);
-std::optional<double> ParseCfgFloat(const QString& text);
-
 } // namespace vm

@@ -100,6 +100,13 @@ void ConfigStore::CopyBlocksFrom(const ConfigStore& other) {
     AnnounceAll();
 }
 
+bool ConfigStore::SameBlocksAs(const ConfigStore& other) const {
+    return inputs_ == other.inputs_ && outputs_ == other.outputs_ && pwm_ == other.pwm_ &&
+           lowBattery_ == other.lowBattery_ && startButton_ == other.startButton_ &&
+           canSettings_ == other.canSettings_ && canInputNames_ == other.canInputNames_ &&
+           virtualNames_ == other.virtualNames_ && exports_ == other.exports_ && records_ == other.records_;
+}
+
 // Everything may have changed: let every view reread.
 void ConfigStore::AnnounceAll() {
     for (int n = 1; n <= kInputCount; ++n) {

@@ -117,6 +117,8 @@ public:
 
     // Every block but the unit name becomes other's; every view rereads.
     void CopyBlocksFrom(const ConfigStore& other);
+    // Whether every block but the unit name is other's: what a file carries.
+    bool SameBlocksAs(const ConfigStore& other) const;
 
     // Page-held blocks. Numbers are 1-based as on the pages (inputs 1..11,
     // outputs 1..34, exports 1..4); a number out of range reads an empty

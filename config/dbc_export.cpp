@@ -1,6 +1,6 @@
 #include "config/dbc_export.h"
 
-#include "config/block_layouts.h"
+#include "config/block_messages.h"
 #include "config/encodings.h"
 
 #include <QSet>

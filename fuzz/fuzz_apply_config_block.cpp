@@ -2,7 +2,7 @@
 // store, then every value is read back and every block packed again, as the
 // pages, the .cfg file and an upload would.
 #include "config/block_accessors.h"
-#include "config/block_layouts.h"
+#include "config/block_messages.h"
 #include "config/config_store.h"
 #include "config/records.h"
 #include "protocol/message_catalogue.h"

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::sink += static_cast<unsigned>(report.missingKeys.size());
     } else {
         fuzz::Require(report.error.startsWith(name + QLatin1Char(':')) && report.missingKeys.isEmpty());
-        fuzz::Require(fuzz::SameBlocks(store, fresh));
+        fuzz::Require(store.SameBlocksAs(fresh));
     }
     return fuzz::sink == 0xFFFFFFFFu ? 1 : 0;
 }

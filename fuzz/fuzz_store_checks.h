@@ -3,7 +3,7 @@
 // comparison of two stores' blocks. A broken promise aborts, so the fuzzer
 // reports it as a crash with its input.
 #include "config/block_accessors.h"
-#include "config/block_layouts.h"
+#include "config/block_messages.h"
 #include "config/code_page.h"
 #include "config/config_store.h"
 #include "config/encodings.h"
@@ -87,23 +87,6 @@ inline void CheckStore(const vm::ConfigStore& s) {
         Require(p.packet.size == ConfigWriteLength(code));
         sink += p.packet.checksum();
     });
-}
-
-// Every block but the unit name, which no file carries.
-inline bool SameBlocks(const vm::ConfigStore& a, const vm::ConfigStore& b) {
-    using namespace vm;
-    for (int n = 1; n <= kInputCount; ++n)
-        if (!(a.input(n) == b.input(n))) return false;
-    for (int ch = 1; ch <= kOutputCount; ++ch)
-        if (!(a.output(ch) == b.output(ch))) return false;
-    for (int n = 1; n <= kCanRuleCount; ++n)
-        if (a.canInputName(n) != b.canInputName(n)) return false;
-    for (int n = 1; n <= kVirtualInputCount; ++n)
-        if (a.virtualInputName(n) != b.virtualInputName(n)) return false;
-    for (int e = 1; e <= 4; ++e)
-        if (!(a.canExport(e) == b.canExport(e))) return false;
-    return a.pwm() == b.pwm() && a.lowBattery() == b.lowBattery() && a.startButton() == b.startButton() &&
-           a.canSettings() == b.canSettings() && std::ranges::equal(a.recordTables(), b.recordTables());
 }
 
 } // namespace fuzz

@@ -2,7 +2,7 @@
 // A check list of the 34 outputs: the shared output-name model with this
 // list's own check states on top, so a rename never touches a check.
 #include "config/config_store.h"
-#include "session/page_rules.h"
+#include "config/field_rules.h"
 
 #include <QIdentityProxyModel>
 #include <QListView>

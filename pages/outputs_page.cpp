@@ -3,6 +3,7 @@
 #include "pages/name_lists.h"
 #include "pages/output_pins.h"
 #include "pages/page_binding.h"
+#include "session/page_rules.h"
 #include "ui/widget_factory.h"
 
 #include <QCheckBox>

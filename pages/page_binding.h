@@ -2,7 +2,7 @@
 // Ties controls to store fields. Showing a stored value runs under
 // QSignalBlocker, changes nothing and never cuts a text; only what the user
 // does (textEdited, activated, clicked) reaches the write-back.
-#include "session/page_rules.h"
+#include "config/field_rules.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,6 +1,6 @@
 #include "session/answer_layouts.h"
 
-#include "config/block_layouts.h"
+#include "config/block_messages.h"
 #include "protocol/link_packet.h"
 #include "protocol/message_catalogue.h"
 

@@ -1,6 +1,6 @@
 #include "session/app_settings.h"
 
-#include "config/ini_file.h"
+#include "config/settings_ini.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +20,7 @@ constexpr int kMaxCoordinate = 32767;
 constexpr int kMinWidth = 100;
 constexpr int kMaxWidth = 16384;
 
-int ReadBounded(const IniFile& ini, const QString& key, int def, int min, int max) {
+int ReadBounded(const SettingsIni& ini, const QString& key, int def, int min, int max) {
     const int value = ini.ReadInteger(kForm, key, def);
     return value >= min && value <= max ? value : def;
 }
@@ -44,7 +44,7 @@ QString DefaultSettingsFilePath() {
 }
 
 void AppSettings::Load() {
-    IniFile ini;
+    SettingsIni ini;
     if (!ini.Load(path)) return;
     top = ReadBounded(ini, QStringLiteral("Top"), top, -kMaxCoordinate, kMaxCoordinate);
     left = ReadBounded(ini, QStringLiteral("Left"), left, -kMaxCoordinate, kMaxCoordinate);
@@ -59,7 +59,7 @@ void AppSettings::Load() {
 }
 
 bool AppSettings::Save(QString* error) const {
-    IniFile ini;
+    SettingsIni ini;
     ini.Load(path); // an unreadable file is simply replaced
     ini.WriteInteger(kForm, QStringLiteral("Top"), top);
     ini.WriteInteger(kForm, QStringLiteral("Left"), left);

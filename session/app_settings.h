@@ -7,7 +7,7 @@
 
 namespace vm {
 
-class IniFile;
+class SettingsIni;
 
 // Settings file path for an executable. Pure, so the rule can be tested.
 QString SettingsFilePath(const QString& exePath, bool exeDirWritable, const QString& userConfigDir);

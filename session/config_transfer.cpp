@@ -1,6 +1,6 @@
 #include "session/config_transfer.h"
 
-#include "config/block_layouts.h"
+#include "config/block_messages.h"
 #include "config/config_store.h"
 #include "protocol/message_catalogue.h"
 #include "session/unit_session.h"

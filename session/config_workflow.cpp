@@ -1,6 +1,6 @@
 #include "session/config_workflow.h"
 
-#include "config/block_layouts.h"
+#include "config/block_messages.h"
 #include "config/config_file.h"
 #include "config/config_store.h"
 #include "protocol/message_catalogue.h"

@@ -2,7 +2,7 @@
 // the Outputs page is uploaded, the store is reset, and a read shows it again.
 #include "app/main_window.h"
 #include "config/block_accessors.h"
-#include "config/block_layouts.h"
+#include "config/block_messages.h"
 #include "config/config_file.h"
 #include "config/records.h"
 #include "forms/compare_form.h"

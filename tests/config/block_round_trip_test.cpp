@@ -1,7 +1,7 @@
 // Pack every block of a randomised store, apply it as the unit's answer to an
 // empty store, pack again: the unit must see the very same device values.
 #include "config/block_accessors.h"
-#include "config/block_layouts.h"
+#include "config/block_messages.h"
 #include "config/encodings.h"
 #include "config/records.h"
 #include "protocol/message_catalogue.h"

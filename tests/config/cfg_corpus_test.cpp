@@ -110,7 +110,7 @@ TEST(CfgCorpus, EveryFileIsRefusedOrSavesAndOpensToTheSameBlocks) {
         const ConfigFileReport back = ParseConfigText(reopened, saved, "saved.cfg");
         ASSERT_TRUE(back.ok) << file.toStdString() << ": " << back.error.toStdString();
         EXPECT_TRUE(back.missingKeys.isEmpty()) << file.toStdString();
-        EXPECT_TRUE(SameBlocks(opened, reopened)) << file.toStdString();
+        EXPECT_TRUE(opened.SameBlocksAs(reopened)) << file.toStdString();
         ASSERT_TRUE(SaveConfigText(reopened, &again));
         EXPECT_EQ(again, saved) << file.toStdString();
     }

@@ -1,6 +1,7 @@
 // Loading: defaults, odd key names, case, limits, and the float text.
 #include "cfg_test_files.h"
 #include "config/block_accessors.h"
+#include "config/cfg_fields.h"
 #include "config/config_file.h"
 #include "config/records.h"
 

@@ -44,6 +44,20 @@ TEST(ConfigStore, StartValues) {
     EXPECT_EQ(s.canExport(1).rowCount, "12");
 }
 
+// What a file carries: the unit name is no part of it, every block is.
+TEST(ConfigStore, SameBlocksLooksAtEveryBlockButTheUnitName) {
+    ConfigStore a;
+    ConfigStore b;
+    b.setBoxName(QStringLiteral("Other unit"));
+    EXPECT_TRUE(a.SameBlocksAs(b));
+    SetOutputName(b, 34, QStringLiteral("Horn"));
+    EXPECT_FALSE(a.SameBlocksAs(b));
+    a.CopyBlocksFrom(b);
+    EXPECT_TRUE(a.SameBlocksAs(b));
+    SetFlashRecord(b, 4, FlashDef{.enabled = 1});
+    EXPECT_FALSE(a.SameBlocksAs(b));
+}
+
 TEST(ConfigStore, SignalsFollowRealChangesAndNames) {
     ConfigStore s;
     std::vector<std::pair<Block, int>> changes;

@@ -1,7 +1,7 @@
 // A flash name field keeps 14 characters and its terminating zero on every
 // path into the store, so saving and opening gives the very same blocks.
 #include "config/block_accessors.h"
-#include "config/block_layouts.h"
+#include "config/block_messages.h"
 #include "config/config_file.h"
 #include "config/records.h"
 #include "protocol/message_catalogue.h"

@@ -2,7 +2,7 @@
 // its field is stored, saved to a .cfg, opened again and uploaded as the very
 // same bytes, never refused.
 #include "config/block_accessors.h"
-#include "config/block_layouts.h"
+#include "config/block_messages.h"
 #include "config/config_file.h"
 #include "protocol/message_catalogue.h"
 

@@ -1,6 +1,6 @@
 // The Firmware and FIA windows over their logic: controls and texts, the
 // remembered paths in the settings file, and the main paths of each.
-#include "config/ini_file.h"
+#include "config/settings_ini.h"
 #include "forms/firmware_compare_form.h"
 #include "forms/firmware_form.h"
 #include "forms/service_forms.h"
@@ -61,7 +61,7 @@ TEST(FirmwareForm, ProgramsAFileAndRemembersIt) {
     const QString settings = dir.filePath("voltmast-tool.INI");
     const QString fw = dir.filePath("fw.hex");
     test::WriteText(fw.toStdString(), test::HexTextOf(Bytes(300, 0x11), 0));
-    IniFile ini;
+    SettingsIni ini;
     ini.WriteString("FIRMWARE", "PATH", "old.hex");
     ini.WriteString("Form", "Top", "80");
     ASSERT_TRUE(ini.Save(settings));
@@ -120,7 +120,7 @@ TEST(FirmwareForm, ProgramsAFileAndRemembersIt) {
         EXPECT_EQ(prompt.messages.size(), messages);
     }
     EXPECT_FALSE(raw); // the route is back to packets once the window is gone
-    IniFile after;
+    SettingsIni after;
     ASSERT_TRUE(after.Load(settings));
     EXPECT_EQ(after.ReadString("FIRMWARE", "PATH"), fw);
     EXPECT_EQ(after.ReadString("Form", "Top"), "80"); // the rest stays
@@ -173,7 +173,7 @@ TEST(FiaForm, ComparesAgainstTheSimulatedUnit) {
         form.BtnCancelClick();
         EXPECT_TRUE(Text(form, "MemoStatus").endsWith("User cancel compare\n" + QString(70, '-')));
     }
-    IniFile after;
+    SettingsIni after;
     ASSERT_TRUE(after.Load(settings));
     EXPECT_EQ(after.ReadString("FIA", "PATH"), file);
 }

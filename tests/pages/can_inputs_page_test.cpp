@@ -2,9 +2,9 @@
 // fields cannot hold, shows another rule when picked and keeps the selection
 // through renames.
 #include "config/block_accessors.h"
+#include "config/field_rules.h"
 #include "config/records.h"
 #include "pages/page_binding.h"
-#include "session/page_rules.h"
 #include "tests/pages/page_fixture.h"
 #include "ui/byte_selector.h"
 

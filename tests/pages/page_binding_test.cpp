@@ -1,7 +1,7 @@
 // The bindings under every page edit: a length raised to show a long stored
 // text lasts only while that text stands, and a refused keystroke says why.
+#include "config/field_rules.h"
 #include "pages/page_binding.h"
-#include "session/page_rules.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -1,6 +1,10 @@
+#include "session/edit_tracker.h"
 #include "session/window_title.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
+
+using namespace vm;
 
 TEST(WindowTitle, FollowsWhereTheConfigurationCameFrom) {
     const struct {
@@ -28,4 +32,30 @@ TEST(WindowTitle, FollowsWhereTheConfigurationCameFrom) {
         in.currentCaption = c.caption;
         EXPECT_EQ(vm::BuildWindowTitle(in), QString(c.expected)) << c.expected;
     }
+}
+
+TEST(EditTracker, EditsAfterACleanPointMarkTheTitle) {
+    EditTracker edits;
+    QSignalSpy changes(&edits, &EditTracker::modifiedChanged);
+    EXPECT_FALSE(edits.modified());
+    edits.MarkModified();
+    edits.MarkModified();
+    EXPECT_TRUE(edits.modified());
+    edits.MarkClean();
+    EXPECT_FALSE(edits.modified());
+    EXPECT_EQ(changes.size(), 2); // once each way
+
+    WindowTitleInputs in;
+    in.configFromUnit = true;
+    in.unitName = QStringLiteral("Truck");
+    in.modified = true;
+    EXPECT_EQ(BuildWindowTitle(in), QStringLiteral("Voltmast Tool - [ Truck ]*"));
+    in.modified = false;
+    EXPECT_EQ(BuildWindowTitle(in), QStringLiteral("Voltmast Tool - [ Truck ]"));
+    // Before any read or file the caption keeps, and the mark comes and goes.
+    WindowTitleInputs start;
+    start.currentCaption = QStringLiteral("Voltmast Tool*");
+    EXPECT_EQ(BuildWindowTitle(start), QStringLiteral("Voltmast Tool"));
+    start.modified = true;
+    EXPECT_EQ(BuildWindowTitle(start), QStringLiteral("Voltmast Tool*"));
 }

@@ -1,20 +1,21 @@
 #pragma once
-// INI files as the program reads and writes them: the settings file and the
-// .cfg configuration files. Section and key names compare case-insensitively,
+// The program's settings file (an INI text: window place, last paths), read
+// and written whole. Section and key names compare case-insensitively,
 // sections and keys keep their file order (new ones go to the end), values
-// are kept literally and written as key=value.
+// are kept literally and written as key=value. The .cfg configuration files
+// have their own reader and writer (config_file.h).
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 namespace vm {
 
-class IniFile {
+class SettingsIni {
 public:
-    IniFile();
-    ~IniFile();
-    IniFile(const IniFile&) = delete;
-    IniFile& operator=(const IniFile&) = delete;
+    SettingsIni();
+    ~SettingsIni();
+    SettingsIni(const SettingsIni&) = delete;
+    SettingsIni& operator=(const SettingsIni&) = delete;
 
     // Replaces the contents with the file's. A missing file gives an empty
     // INI and counts as success; a file that exists but cannot be read or

@@ -1,14 +1,8 @@
-// The page rules without widgets: what number edits accept and how they
-// clamp, what a trigger choice shows, the check list limits, the trigger
-// source names, the edit tracker and the title mark.
-#include "config/block_accessors.h"
-#include "config/config_store.h"
+// The fields' rules: what number edits accept and how they clamp, the check
+// list limits, and what the CAN fields hold.
 #include "config/encodings.h"
-#include "session/edit_tracker.h"
-#include "session/page_rules.h"
-#include "session/window_title.h"
+#include "config/field_rules.h"
 
-#include <QSignalSpy>
 #include <climits>
 #include <gtest/gtest.h>
 
@@ -24,7 +18,7 @@ struct ClampCase {
     int tenths;        // what that text stores
 };
 
-TEST(PageRules, NumberEditsClampAsTabled) {
+TEST(FieldRules, NumberEditsClampAsTabled) {
     const ClampCase cases[] = {
         {NumberEdit::MaxCurrent, "75", "60.0", 600},
         {NumberEdit::MaxCurrent, "60.9", "60.9", 609},
@@ -44,6 +38,12 @@ TEST(PageRules, NumberEditsClampAsTabled) {
         {NumberEdit::LowVoltage, "16.9", "16.9", 169},
         {NumberEdit::HighVoltage, "17", "12.3", 123},
         {NumberEdit::FlashTime, "30000", "25000", 250000},
+        // The virtual input delay lets 10.1..10.9 pass.
+        {NumberEdit::VirtualDelay, "15", "10.0", 100},
+        {NumberEdit::VirtualDelay, "10.5", "10.5", 105},
+        {NumberEdit::VirtualDelay, "10.9", "10.9", 109},
+        {NumberEdit::VirtualDelay, "11", "10.0", 100},
+        {NumberEdit::VirtualDelay, "2.5", "2.5", 25},
     };
     for (const ClampCase& c : cases) {
         const QString typed = QString::fromLatin1(c.typed);
@@ -56,7 +56,7 @@ TEST(PageRules, NumberEditsClampAsTabled) {
     }
 }
 
-TEST(PageRules, EditsTakeDigitsWithOneMark) {
+TEST(FieldRules, EditsTakeDigitsWithOneMark) {
     struct Case {
         NumberEdit edit;
         const char* text;
@@ -76,7 +76,7 @@ TEST(PageRules, EditsTakeDigitsWithOneMark) {
         EXPECT_EQ(AcceptsText(c.edit, QString::fromLatin1(c.text)), c.accepted) << c.text;
 }
 
-TEST(PageRules, WholePartAndFlashUnits) {
+TEST(FieldRules, WholePartAndFlashUnits) {
     EXPECT_EQ(WholePart(u"25.9"), 25);
     EXPECT_EQ(WholePart(u"-7x"), 7);
     EXPECT_EQ(WholePart(u"CONT."), 0);
@@ -86,41 +86,7 @@ TEST(PageRules, WholePartAndFlashUnits) {
     EXPECT_EQ(FlashTimeText(1), QStringLiteral("100"));
 }
 
-TEST(PageRules, TriggerChoiceSetsPinLabelAndLevelBox) {
-    struct Case {
-        int index;
-        const char* pin;
-        QStringList items; // empty: the level box is left as it is
-        bool enabled;
-        int levelFromOpen; // level kept after the change when "OPEN" (1) was selected
-    };
-    const QStringList gndOpen = {"GND", "OPEN"};
-    const Case cases[] = {
-        {-1, "", {}, false, 1},
-        {0, "", {}, false, 1},
-        {1, "", {"+30"}, false, 0},
-        {2, "( Con. 4, Red ring, Pin 19 )", {"+12v"}, false, 0},
-        {3, "( Con. 4, Red ring, Pin 20 )", gndOpen, true, 1},
-        {12, "( Con. 4, Red ring, Pin 29 )", gndOpen, true, 1},
-        {13, "( CAN input 1 )", {"-"}, false, 0},
-        {44, "( CAN input 32 )", {"-"}, false, 0},
-        {45, "( Virtual input 1 )", {"-"}, false, 0},
-        {59, "( Virtual input 15 )", {"-"}, false, 0},
-        {60, "", {}, false, 1},
-    };
-    for (const Case& c : cases) {
-        const TriggerView view = ViewForTrigger(c.index);
-        EXPECT_EQ(view.pinLabel, QString::fromLatin1(c.pin)) << c.index;
-        EXPECT_EQ(view.levelKept, c.items.isEmpty()) << c.index;
-        EXPECT_EQ(view.levelItems, c.items) << c.index;
-        EXPECT_EQ(view.levelEnabled, c.enabled) << c.index;
-        EXPECT_EQ(LevelAfterTriggerChange(c.index, 1), c.levelFromOpen) << c.index;
-    }
-    // A wired input with no level chosen yet starts at "GND".
-    EXPECT_EQ(LevelAfterTriggerChange(5, -1), 0);
-}
-
-TEST(PageRules, CheckListLimitsAndTexts) {
+TEST(FieldRules, CheckListLimitsAndTexts) {
     EXPECT_EQ(CheckLimit(CheckList::Flash), 4);
     EXPECT_EQ(CheckLimit(CheckList::LowBattery), 12);
     EXPECT_EQ(CheckLimit(CheckList::StartButton), 16);
@@ -129,88 +95,7 @@ TEST(PageRules, CheckListLimitsAndTexts) {
     EXPECT_EQ(CheckLimitText(CheckList::StartButton), QStringLiteral("Max 16 Start Button list!"));
 }
 
-TEST(PageRules, TriggerSourcesFollowTheStoredNames) {
-    ConfigStore store;
-    SetInputName(store, 3, QStringLiteral("Horn"));
-    SetCanInputName(store, 32, QStringLiteral("Last rule"));
-    SetVirtualInputName(store, 1, QStringLiteral("Both"));
-    const QStringList names = TriggerSourceNames(store);
-    ASSERT_EQ(names.size(), 60);
-    EXPECT_EQ(names[0], QStringLiteral("DISABLED"));
-    EXPECT_EQ(names[1], QStringLiteral("+30"));
-    EXPECT_EQ(names[2], QStringLiteral("CH 1"));
-    EXPECT_EQ(names[4], QStringLiteral("Horn"));
-    EXPECT_EQ(names[13], QStringLiteral("CAN 1"));
-    EXPECT_EQ(names[44], QStringLiteral("Last rule"));
-    EXPECT_EQ(names[45], QStringLiteral("Both"));
-    EXPECT_EQ(names[59], QStringLiteral("Virtual 15"));
-}
-
-TEST(EditTracker, EditsAfterACleanPointMarkTheTitle) {
-    EditTracker edits;
-    QSignalSpy changes(&edits, &EditTracker::modifiedChanged);
-    EXPECT_FALSE(edits.modified());
-    edits.MarkModified();
-    edits.MarkModified();
-    EXPECT_TRUE(edits.modified());
-    edits.MarkClean();
-    EXPECT_FALSE(edits.modified());
-    EXPECT_EQ(changes.size(), 2); // once each way
-
-    WindowTitleInputs in;
-    in.configFromUnit = true;
-    in.unitName = QStringLiteral("Truck");
-    in.modified = true;
-    EXPECT_EQ(BuildWindowTitle(in), QStringLiteral("Voltmast Tool - [ Truck ]*"));
-    in.modified = false;
-    EXPECT_EQ(BuildWindowTitle(in), QStringLiteral("Voltmast Tool - [ Truck ]"));
-    // Before any read or file the caption keeps, and the mark comes and goes.
-    WindowTitleInputs start;
-    start.currentCaption = QStringLiteral("Voltmast Tool*");
-    EXPECT_EQ(BuildWindowTitle(start), QStringLiteral("Voltmast Tool"));
-    start.modified = true;
-    EXPECT_EQ(BuildWindowTitle(start), QStringLiteral("Voltmast Tool*"));
-}
-
-TEST(PageRules, VirtualDelayLetsTenPointNinePass) {
-    const ClampCase cases[] = {
-        {NumberEdit::VirtualDelay, "15", "10.0", 100},
-        {NumberEdit::VirtualDelay, "10.5", "10.5", 105},
-        {NumberEdit::VirtualDelay, "10.9", "10.9", 109},
-        {NumberEdit::VirtualDelay, "11", "10.0", 100},
-        {NumberEdit::VirtualDelay, "2.5", "2.5", 25},
-    };
-    for (const ClampCase& c : cases) {
-        const QString shown = ApplyRule(c.edit, QString::fromLatin1(c.typed));
-        EXPECT_EQ(shown, QString::fromLatin1(c.shown)) << c.typed;
-        EXPECT_EQ(TextToTenths(shown), c.tenths) << c.typed;
-    }
-}
-
-TEST(PageRules, VirtualSourcesAndExportChoicesFollowTheNames) {
-    ConfigStore store;
-    SetInputName(store, 11, QStringLiteral("Ignition"));
-    SetCanInputName(store, 32, QStringLiteral("Last rule"));
-    SetOutputName(store, 1, QStringLiteral("Beacon"));
-    SetOutputName(store, 34, QStringLiteral("Horn"));
-    SetVirtualInputName(store, 15, QStringLiteral("Combo"));
-    const QStringList sources = VirtualSourceNames(store);
-    ASSERT_EQ(sources.size(), 94);
-    EXPECT_EQ(sources[0], QStringLiteral("Not Used"));
-    EXPECT_EQ(sources[1], QStringLiteral("+30"));
-    EXPECT_EQ(sources[12], QStringLiteral("Ignition"));
-    EXPECT_EQ(sources[44], QStringLiteral("Last rule"));
-    EXPECT_EQ(sources[45], QStringLiteral("Beacon"));
-    EXPECT_EQ(sources[78], QStringLiteral("Horn"));
-    EXPECT_EQ(sources[93], QStringLiteral("Combo"));
-    const QStringList export1 = ExportChoiceNames(store, kHighPowerCount);
-    ASSERT_EQ(export1.size(), 19);
-    EXPECT_EQ(export1[0], QStringLiteral("DISABLED"));
-    EXPECT_EQ(export1[1], QStringLiteral("Beacon"));
-    EXPECT_EQ(ExportChoiceNames(store, kOutputCount).value(34), QStringLiteral("Horn"));
-}
-
-TEST(PageRules, CanEditsRefuseWhatSixteenBitsCannotHoldAndSayWhy) {
+TEST(FieldRules, CanEditsRefuseWhatSixteenBitsCannotHoldAndSayWhy) {
     struct Case {
         bool (*accepts)(QStringView, QString*);
         const char* text;
@@ -245,7 +130,7 @@ TEST(PageRules, CanEditsRefuseWhatSixteenBitsCannotHoldAndSayWhy) {
     EXPECT_EQ(CounterRowsInUse(QStringLiteral("99")), 12);
 }
 
-TEST(PageRules, CanRuleFieldsClampToWhatTheirBytesHold) {
+TEST(FieldRules, CanRuleFieldsClampToWhatTheirBytesHold) {
     struct ValueCase {
         const char* typed;
         bool isSigned;
@@ -305,7 +190,7 @@ TEST(PageRules, CanRuleFieldsClampToWhatTheirBytesHold) {
     EXPECT_EQ(CanValueForType(40000, true), 40000);
 }
 
-TEST(PageRules, BytePickerTakesOneByteOrTwoSideBySide) {
+TEST(FieldRules, BytePickerTakesOneByteOrTwoSideBySide) {
     struct Step {
         int cell;
         int high, low;

@@ -1,5 +1,5 @@
 #include "config/block_accessors.h"
-#include "config/block_layouts.h"
+#include "config/block_messages.h"
 #include "config/records.h"
 #include "protocol/message_catalogue.h"
 

@@ -1,4 +1,4 @@
-#include "config/ini_file.h"
+#include "config/settings_ini.h"
 
 // The header-only library is instantiated here and nowhere else.
 #define SI_NO_CONVERSION
@@ -22,17 +22,17 @@ void configure(CSimpleIniA& ini) {
 
 } // namespace
 
-struct IniFile::Impl {
+struct SettingsIni::Impl {
     CSimpleIniA ini;
 };
 
-IniFile::IniFile() : d_(std::make_unique<Impl>()) { configure(d_->ini); }
+SettingsIni::SettingsIni() : d_(std::make_unique<Impl>()) { configure(d_->ini); }
 
-IniFile::~IniFile() = default;
+SettingsIni::~SettingsIni() = default;
 
-void IniFile::Clear() { d_->ini.Reset(); }
+void SettingsIni::Clear() { d_->ini.Reset(); }
 
-bool IniFile::Load(const QString& path, QString* error) {
+bool SettingsIni::Load(const QString& path, QString* error) {
     Clear();
     QFile file(path);
     if (!file.exists()) return true;
@@ -53,7 +53,7 @@ bool IniFile::Load(const QString& path, QString* error) {
     return true;
 }
 
-bool IniFile::LoadFromText(const QByteArray& text) {
+bool SettingsIni::LoadFromText(const QByteArray& text) {
     Clear();
     if (d_->ini.LoadData(text.constData(), static_cast<size_t>(text.size())) < 0) {
         Clear();
@@ -62,13 +62,13 @@ bool IniFile::LoadFromText(const QByteArray& text) {
     return true;
 }
 
-QByteArray IniFile::ToText() const {
+QByteArray SettingsIni::ToText() const {
     std::string out;
     d_->ini.Save(out);
     return QByteArray::fromStdString(out);
 }
 
-bool IniFile::Save(const QString& path, QString* error) const {
+bool SettingsIni::Save(const QString& path, QString* error) const {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error) *error = file.errorString();
@@ -87,12 +87,12 @@ bool IniFile::Save(const QString& path, QString* error) const {
     return true;
 }
 
-QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
+QString SettingsIni::ReadString(const QString& section, const QString& key, const QString& def) const {
     const char* v = d_->ini.GetValue(toStd(section).c_str(), toStd(key).c_str(), nullptr);
     return v ? QString::fromUtf8(v) : def;
 }
 
-int IniFile::ReadInteger(const QString& section, const QString& key, int def) const {
+int SettingsIni::ReadInteger(const QString& section, const QString& key, int def) const {
     const QString text = ReadString(section, key).trimmed();
     if (text.isEmpty()) return def;
     bool ok = false;
@@ -106,7 +106,7 @@ int IniFile::ReadInteger(const QString& section, const QString& key, int def) co
     return ok ? value : def;
 }
 
-bool IniFile::ReadBool(const QString& section, const QString& key, bool def) const {
+bool SettingsIni::ReadBool(const QString& section, const QString& key, bool def) const {
     const QString text = ReadString(section, key).trimmed();
     if (text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
@@ -115,27 +115,27 @@ bool IniFile::ReadBool(const QString& section, const QString& key, bool def) con
     return def;
 }
 
-void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+void SettingsIni::WriteString(const QString& section, const QString& key, const QString& value) {
     d_->ini.SetValue(toStd(section).c_str(), toStd(key).c_str(), toStd(value).c_str());
 }
 
-void IniFile::WriteInteger(const QString& section, const QString& key, int value) {
+void SettingsIni::WriteInteger(const QString& section, const QString& key, int value) {
     WriteString(section, key, QString::number(value));
 }
 
-void IniFile::WriteBool(const QString& section, const QString& key, bool value) {
+void SettingsIni::WriteBool(const QString& section, const QString& key, bool value) {
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool IniFile::SectionExists(const QString& section) const {
+bool SettingsIni::SectionExists(const QString& section) const {
     return d_->ini.GetSection(toStd(section).c_str()) != nullptr;
 }
 
-bool IniFile::ValueExists(const QString& section, const QString& key) const {
+bool SettingsIni::ValueExists(const QString& section, const QString& key) const {
     return d_->ini.GetValue(toStd(section).c_str(), toStd(key).c_str(), nullptr) != nullptr;
 }
 
-QStringList IniFile::SectionNames() const {
+QStringList SettingsIni::SectionNames() const {
     CSimpleIniA::TNamesDepend names;
     d_->ini.GetAllSections(names);
     names.sort(CSimpleIniA::Entry::LoadOrder());
@@ -144,7 +144,7 @@ QStringList IniFile::SectionNames() const {
     return out;
 }
 
-QStringList IniFile::KeyNames(const QString& section) const {
+QStringList SettingsIni::KeyNames(const QString& section) const {
     CSimpleIniA::TNamesDepend names;
     d_->ini.GetAllKeys(toStd(section).c_str(), names);
     names.sort(CSimpleIniA::Entry::LoadOrder());
@@ -153,9 +153,9 @@ QStringList IniFile::KeyNames(const QString& section) const {
     return out;
 }
 
-void IniFile::EraseSection(const QString& section) { d_->ini.Delete(toStd(section).c_str(), nullptr); }
+void SettingsIni::EraseSection(const QString& section) { d_->ini.Delete(toStd(section).c_str(), nullptr); }
 
-void IniFile::DeleteKey(const QString& section, const QString& key) {
+void SettingsIni::DeleteKey(const QString& section, const QString& key) {
     d_->ini.Delete(toStd(section).c_str(), toStd(key).c_str());
 }
 

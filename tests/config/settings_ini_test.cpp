@@ -1,4 +1,4 @@
-#include "config/ini_file.h"
+#include "config/settings_ini.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using vm::IniFile;
+using vm::SettingsIni;
 
 namespace {
 
@@ -24,9 +24,9 @@ void WriteAll(const QString& path, const QByteArray& data) {
 
 } // namespace
 
-TEST(IniFile, MissingFileIsEmptyAndGivesDefaults) {
+TEST(SettingsIni, MissingFileIsEmptyAndGivesDefaults) {
     QTemporaryDir dir;
-    IniFile ini;
+    SettingsIni ini;
     ini.WriteString("Old", "Key", "stale");
     EXPECT_TRUE(ini.Load(dir.filePath("none.ini")));
     EXPECT_TRUE(ini.SectionNames().isEmpty());
@@ -35,7 +35,7 @@ TEST(IniFile, MissingFileIsEmptyAndGivesDefaults) {
     EXPECT_TRUE(ini.ReadBool("Form", "InitMax", true));
 }
 
-TEST(IniFile, BooleansReadInAnyCaseAndWriteAsDigits) {
+TEST(SettingsIni, BooleansReadInAnyCaseAndWriteAsDigits) {
     const struct {
         const char* text;
         bool def;
@@ -45,7 +45,7 @@ TEST(IniFile, BooleansReadInAnyCaseAndWriteAsDigits) {
         {"0", true, false},     {"false", true, false}, {"FaLsE", true, false}, {"yes", false, false},
         {"yes", true, true},    {"", true, true},      {"2", false, false},
     };
-    IniFile ini;
+    SettingsIni ini;
     for (const auto& c : cases) {
         ini.WriteString("S", "B", c.text);
         EXPECT_EQ(ini.ReadBool("S", "B", c.def), c.expected) << c.text << " default " << c.def;
@@ -57,21 +57,21 @@ TEST(IniFile, BooleansReadInAnyCaseAndWriteAsDigits) {
     EXPECT_TRUE(text.contains("Off=0")) << text.constData();
 }
 
-TEST(IniFile, IntegersDecimalAndHexOtherwiseDefault) {
+TEST(SettingsIni, IntegersDecimalAndHexOtherwiseDefault) {
     const struct {
         const char* text;
         int expected;
     } cases[] = {{"42", 42}, {"-7", -7}, {" 12 ", 12}, {"0x1F", 31}, {"0X10", 16},
                  {"010", 10}, {"abc", -1}, {"12abc", -1}, {"", -1}};
-    IniFile ini;
+    SettingsIni ini;
     for (const auto& c : cases) {
         ini.WriteString("S", "I", c.text);
         EXPECT_EQ(ini.ReadInteger("S", "I", -1), c.expected) << c.text;
     }
 }
 
-TEST(IniFile, KeepsFileOrderNamesCaseInsensitiveValuesLiteral) {
-    IniFile ini;
+TEST(SettingsIni, KeepsFileOrderNamesCaseInsensitiveValuesLiteral) {
+    SettingsIni ini;
     ASSERT_TRUE(ini.LoadFromText("[Zeta]\nb=2\na=1\n[CAN Input 1]\nName CH1=Fan; left \\ rear\n[Alpha]\nx=\n"));
     EXPECT_EQ(ini.SectionNames(), (QStringList{"Zeta", "CAN Input 1", "Alpha"}));
     EXPECT_EQ(ini.KeyNames("zeta"), (QStringList{"b", "a"}));
@@ -94,15 +94,15 @@ TEST(IniFile, KeepsFileOrderNamesCaseInsensitiveValuesLiteral) {
     EXPECT_FALSE(ini.SectionExists("Alpha"));
 }
 
-TEST(IniFile, SaveAndLoadRoundTrip) {
+TEST(SettingsIni, SaveAndLoadRoundTrip) {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.ini");
-    IniFile ini;
+    SettingsIni ini;
     ini.WriteString("Form", "Top", "5");
     ini.WriteString("CONFIG", "PATH", "/home/user/my configs");
     QString error;
     ASSERT_TRUE(ini.Save(path, &error)) << error.toStdString();
-    IniFile back;
+    SettingsIni back;
     ASSERT_TRUE(back.Load(path));
     EXPECT_EQ(back.ReadInteger("form", "top"), 5);
     EXPECT_EQ(back.ReadString("Config", "Path"), "/home/user/my configs");
@@ -114,11 +114,11 @@ TEST(IniFile, SaveAndLoadRoundTrip) {
     EXPECT_TRUE(back.ToText().contains("n=1"));
 }
 
-TEST(IniFile, FailedSaveReportsAndLeavesNoPartialFile) {
+TEST(SettingsIni, FailedSaveReportsAndLeavesNoPartialFile) {
     QTemporaryDir dir;
     const QString blocker = dir.filePath("plain-file");
     WriteAll(blocker, "not a folder");
-    IniFile ini;
+    SettingsIni ini;
     ini.WriteString("S", "k", "v");
     QString error;
     EXPECT_FALSE(ini.Save(blocker + "/settings.ini", &error));
@@ -126,7 +126,7 @@ TEST(IniFile, FailedSaveReportsAndLeavesNoPartialFile) {
     EXPECT_EQ(ReadAll(blocker), "not a folder");
 }
 
-TEST(IniFile, FailedSaveLeavesEarlierFileUnchanged) {
+TEST(SettingsIni, FailedSaveLeavesEarlierFileUnchanged) {
     QTemporaryDir dir;
     const QString sub = dir.filePath("locked");
     ASSERT_TRUE(QDir().mkdir(sub));
@@ -137,7 +137,7 @@ TEST(IniFile, FailedSaveLeavesEarlierFileUnchanged) {
         ::chmod(sub.toLocal8Bit().constData(), 0755);
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     }
-    IniFile ini;
+    SettingsIni ini;
     ini.WriteString("Form", "Top", "2");
     QString error;
     EXPECT_FALSE(ini.Save(path, &error));

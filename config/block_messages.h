@@ -1,6 +1,7 @@
 #pragma once
 // The configuration messages on the wire: packing a write message from the
-// store, building the read requests, and storing a read answer.
+// store, building the read requests, and storing a read answer. Each block's
+// fields are in its codec under blocks/; these entry points pick it by code.
 #include "config/config_store.h"
 #include "protocol/link_packet.h"
 #include "protocol/message_catalogue.h"
