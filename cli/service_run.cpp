@@ -3,6 +3,7 @@
 #include "cli/cli_link.h"
 #include "link/usb_thread.h"
 #include "session/link_attach.h"
+#include "tools/service_answer.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -42,10 +43,14 @@ ServiceRun::ServiceRun(CliLink& link) : link_(link), unit_(link.link(), nullptr)
 
 bool ServiceRun::RunUntil(const std::function<bool()>& pred, int ms) { return RunEventsUntil(pred, ms); }
 
-bool ServiceRun::Expect(const std::function<bool()>& done, const std::string& what, std::ostream& err) {
-    if (RunUntil(done, kAnswerMs)) return true;
-    err << "the unit did not " << what << " within " << kAnswerMs << " ms" << std::endl;
-    return false;
+bool ServiceRun::Expect(const std::function<bool()>& done, const std::string& what, std::ostream& err,
+                        const LossGuard* guard) {
+    while (!RunUntil(done, kAnswerMs)) {
+        if (guard && guard->down()) continue;
+        err << "the unit did not " << what << " within " << kAnswerMs << " ms" << std::endl;
+        return false;
+    }
+    return true;
 }
 
 bool ServiceRun::ExpectEach(const std::function<bool()>& complete, const std::function<int()>& count) {

@@ -7,6 +7,10 @@
 #include <iosfwd>
 #include <string>
 
+namespace vm {
+class LossGuard;
+} // namespace vm
+
 namespace vm::cli {
 
 class CliLink;
@@ -23,9 +27,11 @@ public:
     UnitSession& unit() { return unit_; }
     // Runs the event loop until pred holds or ms pass; true when it holds.
     bool RunUntil(const std::function<bool()>& pred, int ms);
-    // Waits the answer limit for done; when it passes, says on err that
-    // "the unit did not <what> within 1000 ms".
-    bool Expect(const std::function<bool()>& done, const std::string& what, std::ostream& err);
+    // Waits the answer limit for done (again while a guarded device is lost
+    // and may come back); when it passes, says on err that "the unit did not
+    // <what> within 1000 ms".
+    bool Expect(const std::function<bool()>& done, const std::string& what, std::ostream& err,
+                const LossGuard* guard = nullptr);
     // Waits until complete holds while every next answer (a change of count)
     // comes within the answer limit.
     bool ExpectEach(const std::function<bool()>& complete, const std::function<int()>& count);

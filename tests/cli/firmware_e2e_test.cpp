@@ -1,6 +1,6 @@
 // flash and verify end to end: the real serial link over pseudo-terminals,
 // against the simulated unit and against a scripted bootloader.
-#include "cli/cli_firmware.h"
+#include "cli/commands/commands.h"
 #include "cli/cli_link.h"
 #include "link/usb_thread.h"
 #include "sim/sim_pty.h"

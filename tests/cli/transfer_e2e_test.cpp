@@ -1,5 +1,5 @@
 // The configuration commands against simulated units over pseudo-terminals.
-#include "cli/cli_config.h"
+#include "cli/commands/commands.h"
 #include "cli/cli_link.h"
 #include "protocol/message_catalogue.h"
 #include "sim/sim_pty.h"
