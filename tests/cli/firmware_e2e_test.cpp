@@ -17,22 +17,16 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/cli/core_app.h"
 #include "tests/support/hex_text.h"
 #include "tests/support/pty_peer.h"
 
 using namespace vm;
 using namespace vm::cli;
+using vm::test::app;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-void app() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "firmware_e2e";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-}
 
 Bytes RandomImage(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
