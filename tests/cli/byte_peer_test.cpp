@@ -12,21 +12,15 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/cli/core_app.h"
 #include "tests/support/pty_peer.h"
 #include "tests/support/sim_test_util.h"
 
 using namespace vm;
 using namespace vm::cli;
+using vm::test::app;
 
 namespace {
-
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "byte_peer";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
 
 std::vector<std::uint8_t> StatusFrame(int payloadBytes) {
     std::vector<std::uint8_t> payload(static_cast<std::size_t>(payloadBytes), 0);

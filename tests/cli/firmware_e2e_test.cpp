@@ -1,6 +1,6 @@
 // flash and verify end to end: the real serial link over pseudo-terminals,
 // against the simulated unit and against a scripted bootloader.
-#include "cli/cli_firmware.h"
+#include "cli/commands/commands.h"
 #include "cli/cli_link.h"
 #include "link/usb_thread.h"
 #include "sim/sim_pty.h"
@@ -17,22 +17,16 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/cli/core_app.h"
 #include "tests/support/hex_text.h"
 #include "tests/support/pty_peer.h"
 
 using namespace vm;
 using namespace vm::cli;
+using vm::test::app;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-void app() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "firmware_e2e";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-}
 
 Bytes RandomImage(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);

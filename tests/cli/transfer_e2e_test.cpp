@@ -1,5 +1,5 @@
 // The configuration commands against simulated units over pseudo-terminals.
-#include "cli/cli_config.h"
+#include "cli/commands/commands.h"
 #include "cli/cli_link.h"
 #include "protocol/message_catalogue.h"
 #include "sim/sim_pty.h"
@@ -11,18 +11,13 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include "tests/cli/core_app.h"
+
 using namespace vm;
 using namespace vm::cli;
+using vm::test::app;
 
 namespace {
-
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "transfer_e2e";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
 
 // An unpaced simulated unit on a pseudo-terminal, and the target that opens it.
 // Declare it before the CliLink so that the link closes first.

@@ -1,8 +1,6 @@
-#include "cli/cli_status.h"
-
-#include "session/unit_session.h"
-#include "cli/cli_link.h"
 #include "cli/cli_session.h"
+#include "cli/commands/commands.h"
+#include "session/unit_session.h"
 
 #include <ostream>
 #include <set>
@@ -10,6 +8,9 @@
 namespace vm::cli {
 
 namespace {
+
+const CommandText kText = {"status", "Check the unit's version and print its live state",
+                           "voltmast-cli --port /dev/ttyUSB0 status"};
 
 constexpr int kRoundTimeoutMs = 3000; // after the version check
 
@@ -31,8 +32,8 @@ void PrintStatus(const UnitSession& unit, LiveStatus& live, std::ostream& out) {
     out.flush();
 }
 
-} // namespace
-
+// Checks the unit's version, then prints one round of live answers: the same
+// session, timers and version check as the window's.
 int RunStatus(CliLink& link, std::ostream& out, std::ostream& err) {
     CliSession session(link, err);
     UnitSession& unit = session.unit();
@@ -51,5 +52,11 @@ int RunStatus(CliLink& link, std::ostream& out, std::ostream& err) {
     PrintStatus(unit, unit.live(), out);
     return 0;
 }
+
+int Run(CommandIo& io, const NoArgs&) { return RunStatus(*io.link, io.out, io.err); }
+
+} // namespace
+
+Command StatusCommand() { return MakeCommand<NoArgs>(kText, Reach::Unit, nullptr, Run); }
 
 } // namespace vm::cli

@@ -1,7 +1,6 @@
-#include "cli/cli_config.h"
-
 #include "cli/cli_link.h"
 #include "cli/cli_session.h"
+#include "cli/commands/commands.h"
 #include "config/block_messages.h"
 #include "config/config_file.h"
 #include "protocol/message_catalogue.h"
@@ -13,11 +12,11 @@ namespace vm::cli {
 
 namespace {
 
-constexpr int kNameAnswerMs = 1000;
+const CommandText kText = {
+    "upload", "Upload a .cfg file to the unit",
+    "voltmast-cli --port /dev/ttyUSB0 upload truck12.cfg --name \"TRUCK 12\" --reboot"};
 
-bool SaveTo(CliSession& session, const std::string& file) {
-    return session.workflow().Save(QString::fromStdString(file)) == ConfigWorkflow::SaveResult::Saved;
-}
+constexpr int kNameAnswerMs = 1000;
 
 // A file carries no unit name: asks the unit for its own, before any chain
 // exists that could take the answer as one of its steps.
@@ -25,8 +24,9 @@ bool ReadUnitName(CliSession& session, std::ostream& err) {
     bool answered = false;
     const auto connection = QObject::connect(&session.unit(), &UnitSession::configAnswer, &session.unit(),
                                              [&](const LinkPacket& p) {
-        if (p.command() == msg::BOX_NAME) answered = ApplyConfigBlock(session.store(), p);
-    });
+                                                 if (p.command() == msg::BOX_NAME)
+                                                     answered = ApplyConfigBlock(session.store(), p);
+                                             });
     session.unit().Send(ConfigReadRequest(msg::BOX_NAME_READ));
     const bool ok = session.RunUntil([&] { return answered; }, kNameAnswerMs);
     QObject::disconnect(connection);
@@ -34,15 +34,24 @@ bool ReadUnitName(CliSession& session, std::ostream& err) {
     return ok;
 }
 
-} // namespace
+struct UploadArgs {
+    std::string file, name;
+    bool reboot = false;
+    CLI::Option* nameOption = nullptr;
+};
 
-int RunRead(CliLink& link, const std::string& file, std::ostream& out, std::ostream& err) {
-    CliSession session(link, err);
-    if (!session.workflow().Read()) return 1;
-    if (!SaveTo(session, file)) return 1;
-    out << "name: " << session.store().boxName().toStdString() << std::endl;
-    return 0;
+void Declare(CLI::App& sub, UploadArgs& a) {
+    sub.add_option("FILE", a.file, "Configuration file")->required();
+    a.nameOption = sub.add_option("--name", a.name, "Unit name to send (default: the unit's own)");
+    sub.add_flag("--reboot", a.reboot, "Reboot the unit afterwards to use the new settings");
 }
+
+int Run(CommandIo& io, const UploadArgs& a) {
+    const auto name = *a.nameOption ? std::optional<std::string>(a.name) : std::nullopt;
+    return RunUpload(*io.link, a.file, name, a.reboot, io.out, io.err);
+}
+
+} // namespace
 
 int RunUpload(CliLink& link, const std::string& file, const std::optional<std::string>& name, bool reboot,
               std::ostream& out, std::ostream& err) {
@@ -56,14 +65,17 @@ int RunUpload(CliLink& link, const std::string& file, const std::optional<std::s
         return report.exitCode;
     }
     for (const QString& key : report.missingKeys)
-        err << path.toStdString() << ": " << key.toStdString() << " missing, its default is sent" << std::endl;
+        err << path.toStdString() << ": " << key.toStdString() << " missing, its default is sent"
+            << std::endl;
     // What the unit's lists cannot hold is dropped, and said.
     for (const QString& warning : report.warnings)
         err << warning.toStdString() << std::endl;
 
     CliSession session(link, err);
-    if (name) session.store().setBoxName(QString::fromStdString(*name).left(kNameChars));
-    else if (!ReadUnitName(session, err)) return 1;
+    if (name)
+        session.store().setBoxName(QString::fromStdString(*name).left(kNameChars));
+    else if (!ReadUnitName(session, err))
+        return 1;
     const QString unitName = session.store().boxName();
     const ConfigFileReport again = ReadConfigFile(session.store(), path); // keeps the name
     if (!again.ok) {
@@ -79,14 +91,6 @@ int RunUpload(CliLink& link, const std::string& file, const std::optional<std::s
     return 0;
 }
 
-int RunFactoryReset(CliLink& link, const std::optional<std::string>& file, std::ostream& out, std::ostream& err) {
-    CliSession session(link, err);
-    // The command itself is the confirmation.
-    session.prompt().answer(QString::fromLatin1(kFactoryResetQuestion), true);
-    if (!session.workflow().FactoryReset()) return 1;
-    if (file && !SaveTo(session, *file)) return 1;
-    out << "name: " << session.store().boxName().toStdString() << std::endl;
-    return 0;
-}
+Command UploadCommand() { return MakeCommand<UploadArgs>(kText, Reach::Unit, Declare, Run); }
 
 } // namespace vm::cli

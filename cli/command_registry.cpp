@@ -1,0 +1,67 @@
+#include "cli/command_registry.h"
+
+#include "cli/commands/commands.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace vm::cli {
+
+std::string ToolWord(ServiceTool tool) {
+    const char* word = ServiceToolOf(tool).command;
+    return word ? word : "";
+}
+
+std::vector<Command> AllCommands() {
+    std::vector<Command> all = {ListCommand(), SendCommand(), StatusCommand(), ReadCommand(), UploadCommand(),
+                                FactoryResetCommand(), MonitorCommand(),
+                                // The service tools, in the tool table's order and under its words.
+                                FlashCommand(), VerifyCommand(), SetupCommand(), CalibrationCommand(),
+                                PingCommand(), ErrorsCommand(), RebootCommand(), EepromCommand(),
+                                DiffCommand(), DbcCommand(), CheckCommand(), LogCommand(), SwitchCommand(),
+                                AutoCommand(), DiagCommand(), CanMonitorCommand()};
+    // A tool whose row names no command has none.
+    std::erase_if(all, [](const Command& c) { return c.name.empty(); });
+    return all;
+}
+
+CommandRegistry::CommandRegistry(std::vector<Command> commands) : commands_(std::move(commands)) {}
+
+void CommandRegistry::AddTo(CLI::App& app) {
+    parsers_.clear();
+    for (const Command& command : commands_) {
+        CLI::App* sub = app.add_subcommand(command.name, command.help);
+        // Before the options: subcommands of its own inherit the footer.
+        sub->footer((command.notes.empty() ? std::string() : command.notes + "\n") +
+                    "Example: " + command.example);
+        if (command.options) command.options(*sub);
+        parsers_.push_back(sub);
+    }
+}
+
+bool CommandRegistry::Knows(const std::string& word) const {
+    return std::any_of(commands_.begin(), commands_.end(), [&](const Command& c) { return c.name == word; });
+}
+
+int CommandRegistry::Run(const Target& target, std::ostream& out, std::ostream& err) const {
+    const auto chosen =
+        std::find_if(parsers_.begin(), parsers_.end(), [](CLI::App* p) { return p->parsed(); });
+    if (chosen == parsers_.end()) return 2;
+    const Command& command = commands_[static_cast<std::size_t>(chosen - parsers_.begin())];
+    if (command.check)
+        if (const int refused = command.check(err)) return refused;
+    if (command.reach == Reach::Files) {
+        CommandIo io{nullptr, out, err};
+        return command.run(io);
+    }
+    CliLink link;
+    std::string error;
+    if (!(command.reach == Reach::Devices ? link.prepare(target, &error) : link.open(target, &error))) {
+        err << error << std::endl;
+        return 1;
+    }
+    CommandIo io{&link, out, err};
+    return command.run(io);
+}
+
+} // namespace vm::cli

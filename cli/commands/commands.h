@@ -1,0 +1,64 @@
+#pragma once
+// voltmast-cli's commands, one file each in this folder; the registry lists
+// them. Also the runs that tests drive without the parser.
+#include "cli/command.h"
+#include "tools/firmware/firmware_update.h"
+#include "tools/service_tools.h"
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace vm::cli {
+
+class CliLink;
+
+// The link and the unit.
+Command ListCommand();
+Command SendCommand();
+Command StatusCommand();
+Command MonitorCommand();
+// The configuration.
+Command ReadCommand();
+Command UploadCommand();
+Command FactoryResetCommand();
+// The service tools; each takes its word from the tool table.
+std::string ToolWord(ServiceTool tool); // empty while the tool has no command
+Command FlashCommand();
+Command VerifyCommand();
+Command SetupCommand();
+Command CalibrationCommand();
+Command PingCommand();
+Command ErrorsCommand();
+Command RebootCommand();
+Command EepromCommand();
+// Field work: files, comparisons and logs.
+Command DiffCommand();
+Command DbcCommand();
+Command CheckCommand();
+Command LogCommand();
+// Live service work.
+Command SwitchCommand();
+Command AutoCommand();
+Command DiagCommand();
+Command CanMonitorCommand();
+
+// read -o FILE: the whole read chain, then the file; prints "name: <unit name>".
+int RunRead(CliLink& link, const std::string& file, std::ostream& out, std::ostream& err);
+// upload FILE [--name NAME] [--reboot]
+int RunUpload(CliLink& link, const std::string& file, const std::optional<std::string>& name, bool reboot,
+              std::ostream& out, std::ostream& err);
+// factory-reset [-o FILE]
+int RunFactoryReset(CliLink& link, const std::optional<std::string>& file, std::ostream& out,
+                    std::ostream& err);
+
+constexpr int kDefaultPromptWaitSeconds = 60;
+
+// flash and verify: standard output gets only the result lines; progress and
+// reasons go to standard error. silenceMs: how long the bootloader may stay
+// silent once it answered.
+int RunFlash(CliLink& link, const std::string& path, bool reboot, int waitSeconds, std::ostream& out,
+             std::ostream& err, int silenceMs = FirmwareUpdate::kByteTimeoutMs);
+int RunVerify(CliLink& link, const std::string& path, std::ostream& out, std::ostream& err);
+
+} // namespace vm::cli
