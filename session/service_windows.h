@@ -23,8 +23,8 @@ enum class ServiceSlot : std::uint8_t {
     Ping,
     SystemSetup,
     Calibration,
-    RuntimeError,
-    Fia,
+    RuntimeErrors,
+    FirmwareCompare,
     Eeprom,
     Version,
 };

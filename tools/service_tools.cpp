@@ -10,7 +10,7 @@ namespace {
 constexpr ServiceToolInfo kTools[] = {
     {ServiceTool::Firmware, ServiceMenu::Tools, "MenuFirmware", "Firmware", std::nullopt,
      ServiceExtra::Firmware, "flash"},
-    {ServiceTool::FirmwareCompare, ServiceMenu::Tools, "MenuFIA", "FIA ", ServiceSlot::Fia,
+    {ServiceTool::FirmwareCompare, ServiceMenu::Tools, "MenuFIA", "FIA ", ServiceSlot::FirmwareCompare,
      ServiceExtra::FirmwareCompare, "verify"},
     {ServiceTool::SystemSetup, ServiceMenu::Svc, "MenuSystemSetup", "System setup", ServiceSlot::SystemSetup,
      ServiceExtra::None, "setup"},
@@ -19,7 +19,7 @@ constexpr ServiceToolInfo kTools[] = {
     {ServiceTool::Ping, ServiceMenu::Svc, "MenuPingTest", "Ping Test", ServiceSlot::Ping, ServiceExtra::None,
      "ping"},
     {ServiceTool::RuntimeErrors, ServiceMenu::Svc, "MenuRuntimeError", "Runtime error",
-     ServiceSlot::RuntimeError, ServiceExtra::None, "errors"},
+     ServiceSlot::RuntimeErrors, ServiceExtra::None, "errors"},
     {ServiceTool::Eeprom, ServiceMenu::Svc, "MenuEeprom", "Eeprom", ServiceSlot::Eeprom, ServiceExtra::None,
      "eeprom"},
 };

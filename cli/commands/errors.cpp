@@ -22,7 +22,7 @@ int RunErrors(CommandIo& io, const ErrorsArgs& args) {
     std::ostream &out = io.out, &err = io.err;
     ServiceRun run(*io.link);
     RuntimeErrorsLogic log(run.unit());
-    Publication published(run.unit().services(), ServiceSlot::RuntimeError, &log);
+    Publication published(run.unit().services(), ServiceSlot::RuntimeErrors, &log);
     QObject::connect(&log, &RuntimeErrorsLogic::lineAdded,
                      [&](const QString& line) { out << Str(line) << std::endl; });
     QObject::connect(&log, &RuntimeErrorsLogic::shortAnswer, [&](int code) {

@@ -14,7 +14,7 @@ const CommandText kText = {ToolWord(ServiceTool::RuntimeErrors).empty() ? "" : "
 int RunReboot(CommandIo& io, const NoArgs&) {
     ServiceRun run(*io.link);
     RuntimeErrorsLogic log(run.unit());
-    Publication published(run.unit().services(), ServiceSlot::RuntimeError, &log);
+    Publication published(run.unit().services(), ServiceSlot::RuntimeErrors, &log);
     if (!Request(
             run, log, &RuntimeErrorsLogic::rebooted, [&] { log.Reboot(); }, "confirm the reboot", io.err))
         return 1;

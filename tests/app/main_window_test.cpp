@@ -216,15 +216,15 @@ TEST_F(MainFormTest, ServiceWindowsFedOnlyWhileShown) {
     bool publishedWhileShown = false;
     bool timerOffWhileShown = false;
     ProbeDialog fia([&] {
-        publishedWhileShown = form->services().published(ServiceSlot::Fia) != nullptr;
+        publishedWhileShown = form->services().published(ServiceSlot::FirmwareCompare) != nullptr;
         timerOffWhileShown = !form->timer1().isActive();
         form->unit().Dispatch(LinkPacket::make(1, 1));
     });
-    form->RunServiceWindow(fia, &fia, ServiceSlot::Fia, TMainForm::ServiceExtra::FirmwareCompare);
+    form->RunServiceWindow(fia, &fia, ServiceSlot::FirmwareCompare, TMainForm::ServiceExtra::FirmwareCompare);
     EXPECT_TRUE(publishedWhileShown);
     EXPECT_TRUE(timerOffWhileShown);
     EXPECT_EQ(fia.packets, 1);
-    EXPECT_EQ(form->services().published(ServiceSlot::Fia), nullptr);
+    EXPECT_EQ(form->services().published(ServiceSlot::FirmwareCompare), nullptr);
     EXPECT_FALSE(form->timer1().isActive());
     form->unit().Dispatch(LinkPacket::make(1, 1));
     EXPECT_EQ(fia.packets, 1);

@@ -22,7 +22,7 @@ struct Recorder : PacketReceiver {
 };
 
 constexpr ServiceSlot kAll[] = {ServiceSlot::Ping,    ServiceSlot::SystemSetup, ServiceSlot::Calibration,
-                                ServiceSlot::RuntimeError, ServiceSlot::Fia,     ServiceSlot::Eeprom,
+                                ServiceSlot::RuntimeErrors, ServiceSlot::FirmwareCompare,     ServiceSlot::Eeprom,
                                 ServiceSlot::Version};
 
 } // namespace
@@ -44,11 +44,11 @@ TEST(ServiceWindows, WithdrawnWindowsGetNothing) {
     Recorder fia(seen, 4), version(seen, 6);
     ServiceWindows windows;
     {
-        Publication shown(windows, ServiceSlot::Fia, &fia);
+        Publication shown(windows, ServiceSlot::FirmwareCompare, &fia);
         windows.publish(ServiceSlot::Version, &version);
         windows.offer(LinkPacket::make(1, 1));
     }
-    EXPECT_EQ(windows.published(ServiceSlot::Fia), nullptr);
+    EXPECT_EQ(windows.published(ServiceSlot::FirmwareCompare), nullptr);
     windows.withdraw(ServiceSlot::Version);
     windows.offer(LinkPacket::make(1, 1));
     EXPECT_EQ(seen, (std::vector<int>{4, 6}));
