@@ -2,6 +2,7 @@
 // production lines.
 #include "cli/cli_link.h"
 #include "cli/command_registry.h"
+#include "cli/history_options.h"
 
 #include <CLI/CLI.hpp>
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ void quitOnSignals(QCoreApplication& app) {
 std::optional<std::string> UnknownCommand(const CommandRegistry& registry, int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--port" || arg == "--device") {
+        if (arg == "--port" || arg == "--device" || arg == "--history-dir") {
             ++i;
             continue;
         }
@@ -68,6 +69,10 @@ int main(int argc, char** argv) {
     auto* simOpt = cli.add_flag("--sim", target.sim, "Start a simulated unit and use it");
     portOpt->excludes(deviceOpt)->excludes(simOpt);
     deviceOpt->excludes(simOpt);
+    cli.add_option("--history-dir", CliHistoryOptions().dir,
+                   "Where the copies kept before each write go (default: the window's folder)");
+    cli.add_flag("--no-backup", CliHistoryOptions().noBackup,
+                 "Write to the unit without keeping a copy of what it held first");
 
     CommandRegistry registry(AllCommands());
     registry.AddTo(cli);

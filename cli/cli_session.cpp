@@ -1,5 +1,7 @@
 #include "cli/cli_session.h"
 
+#include "cli/history_options.h"
+
 namespace vm::cli {
 
 CliSession::CliSession(CliLink& link, std::ostream& err, ConfigWorkflow::Policy policy)
@@ -16,7 +18,11 @@ CliSession::CliSession(CliLink& link, std::ostream& err, ConfigWorkflow::Policy 
 CliSession::~CliSession() = default;
 
 ConfigWorkflow& CliSession::workflow() {
-    if (!workflow_) workflow_ = std::make_unique<ConfigWorkflow>(unit(), store_, prompt_, wait_, policy_);
+    if (!workflow_) {
+        workflow_ = std::make_unique<ConfigWorkflow>(unit(), store_, prompt_, wait_, policy_);
+        history_ = MakeHistory();
+        workflow_->SetHistory(history_.get()); // a copy before every upload and reset
+    }
     return *workflow_;
 }
 

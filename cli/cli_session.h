@@ -5,6 +5,7 @@
 #include "cli/cli_prompt.h"
 #include "cli/service_run.h"
 #include "config/config_store.h"
+#include "session/config_history.h"
 #include "session/config_workflow.h"
 #include "session/event_loop_wait.h"
 
@@ -16,7 +17,7 @@ namespace vm::cli {
 
 class CliSession : public ServiceRun {
 public:
-    CliSession(CliLink& link, std::ostream& err, ConfigWorkflow::Policy policy = {false, false, true});
+    CliSession(CliLink& link, std::ostream& err, ConfigWorkflow::Policy policy = {false, false, true, false});
     ~CliSession();
 
     ConfigStore& store() { return store_; }
@@ -30,6 +31,7 @@ private:
     CliPrompt prompt_;
     EventLoopWait wait_;
     ConfigWorkflow::Policy policy_;
+    std::unique_ptr<ConfigHistory> history_; // null with --no-backup
     std::unique_ptr<ConfigWorkflow> workflow_;
     QTimer poll_;
     QTimer keepAlive_;

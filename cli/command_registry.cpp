@@ -19,7 +19,8 @@ std::vector<Command> AllCommands() {
                                 FlashCommand(), VerifyCommand(), SetupCommand(), CalibrationCommand(),
                                 PingCommand(), ErrorsCommand(), RebootCommand(), EepromCommand(),
                                 DiffCommand(), DbcCommand(), CheckCommand(), LogCommand(), SwitchCommand(),
-                                AutoCommand(), DiagCommand(), CanMonitorCommand()};
+                                AutoCommand(), DiagCommand(), CanMonitorCommand(), HistoryCommand(),
+                                RestoreCommand()};
     // A tool whose row names no command has none.
     std::erase_if(all, [](const Command& c) { return c.name.empty(); });
     return all;

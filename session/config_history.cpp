@@ -96,8 +96,9 @@ QString UnitFileName(const QString& unit) {
 ConfigHistory::ConfigHistory(QString dir, int limit) : dir_(std::move(dir)), limit_(std::max(1, limit)) {}
 
 QString ConfigHistory::DefaultDir() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-        .filePath(QStringLiteral("history"));
+    // One folder for the window and the command line alike, whatever each calls itself.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("voltmast-tool/history"));
 }
 
 QByteArray ConfigHistory::Body(const QByteArray& file) {

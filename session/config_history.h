@@ -28,7 +28,8 @@ public:
 
     explicit ConfigHistory(QString dir, int limit = kDefaultLimit);
 
-    // The user's data folder, subfolder history/.
+    // The user's data folder's voltmast-tool/history (~/.local/share on Linux,
+    // %LOCALAPPDATA% on Windows), the same for the window and the command line.
     static QString DefaultDir();
     const QString& dir() const { return dir_; }
 

@@ -5,6 +5,7 @@
 #include "tools/firmware/firmware_update.h"
 #include "tools/service_tools.h"
 
+#include <QString>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -42,12 +43,22 @@ Command SwitchCommand();
 Command AutoCommand();
 Command DiagCommand();
 Command CanMonitorCommand();
+// The copies kept before each write.
+Command HistoryCommand();
+Command RestoreCommand();
 
 // read -o FILE: the whole read chain, then the file; prints "name: <unit name>".
 int RunRead(CliLink& link, const std::string& file, std::ostream& out, std::ostream& err);
 // upload FILE [--name NAME] [--reboot]
 int RunUpload(CliLink& link, const std::string& file, const std::optional<std::string>& name, bool reboot,
               std::ostream& out, std::ostream& err);
+// The same, its copy of what the unit held named for reason ("restore").
+int RunUploadAs(CliLink& link, const std::string& file, const std::optional<std::string>& name, bool reboot,
+                const char* reason, std::ostream& out, std::ostream& err);
+// restore FILE: uploads a kept copy, then checks the unit against it.
+int RunRestore(CliLink& link, const std::string& file, std::ostream& out, std::ostream& err);
+// history [--unit NAME]: one line per kept copy, oldest first.
+int RunHistory(const QString& dir, const std::string& unit, std::ostream& out);
 // factory-reset [-o FILE]
 int RunFactoryReset(CliLink& link, const std::optional<std::string>& file, std::ostream& out,
                     std::ostream& err);

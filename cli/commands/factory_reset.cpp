@@ -12,19 +12,6 @@ namespace {
 const CommandText kText = {"factory-reset", "Reset the unit to factory settings, then read them",
                            "voltmast-cli --port /dev/ttyUSB0 factory-reset --yes -o factory.cfg"};
 
-// A destructive command asks as the window does when a person is at the
-// terminal; a script must say --yes.
-bool ConfirmOnTerminal(const char* question, std::ostream& err) {
-    if (!::isatty(STDIN_FILENO)) {
-        err << question << " Not confirmed: give --yes to run without a terminal" << std::endl;
-        return false;
-    }
-    err << question << " [y/N] " << std::flush;
-    std::string answer;
-    std::getline(std::cin, answer);
-    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
-}
-
 struct ResetArgs {
     std::string file;
     bool yes = false;

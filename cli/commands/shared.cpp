@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <iostream>
 #include <ostream>
+#include <unistd.h>
 
 namespace vm::cli {
 
@@ -77,6 +79,17 @@ int RunApplicationFor(int ms) {
     // A precise timer: a coarse one may end a long monitor run seconds late.
     if (ms >= 0) QTimer::singleShot(ms, Qt::PreciseTimer, [] { QCoreApplication::exit(0); });
     return QCoreApplication::exec();
+}
+
+bool ConfirmOnTerminal(const char* question, std::ostream& err) {
+    if (!::isatty(STDIN_FILENO)) {
+        err << question << " Not confirmed: give --yes to run without a terminal" << std::endl;
+        return false;
+    }
+    err << question << " [y/N] " << std::flush;
+    std::string answer;
+    std::getline(std::cin, answer);
+    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
 }
 
 } // namespace vm::cli

@@ -32,6 +32,10 @@ bool SaveConfigTo(CliSession& session, const std::string& file);
 // Section.Key: A -> B per difference; exit 0 equal, 1 different, 2 refused.
 int PrintDifferences(const ConfigComparison& c, std::ostream& out, std::ostream& err);
 
+// A command that replaces what the unit holds asks as the window does when a
+// person is at the terminal; a script must say --yes.
+bool ConfirmOnTerminal(const char* question, std::ostream& err);
+
 // --seconds: a number of seconds from 0 to a day.
 CLI::Validator SecondsCheck();
 

@@ -55,6 +55,11 @@ int Run(CommandIo& io, const UploadArgs& a) {
 
 int RunUpload(CliLink& link, const std::string& file, const std::optional<std::string>& name, bool reboot,
               std::ostream& out, std::ostream& err) {
+    return RunUploadAs(link, file, name, reboot, "upload", out, err);
+}
+
+int RunUploadAs(CliLink& link, const std::string& file, const std::optional<std::string>& name, bool reboot,
+                const char* reason, std::ostream& out, std::ostream& err) {
     // The whole file is checked before anything goes to the unit.
     const QString given = QString::fromStdString(file);
     const QString path = QFileInfo(given).isFile() ? given : ForceCfgExtension(given);
@@ -84,7 +89,7 @@ int RunUpload(CliLink& link, const std::string& file, const std::optional<std::s
     }
 
     session.prompt().answer(QString::fromLatin1(kRebootQuestion), reboot);
-    const bool complete = session.workflow().Upload();
+    const bool complete = session.workflow().Upload(QString::fromLatin1(reason));
     if (reboot) session.Drain();
     if (!complete) return 1;
     out << "uploaded " << path.toStdString() << " as " << unitName.toStdString() << std::endl;

@@ -5,6 +5,8 @@ check() { # description, condition result
     if [ "$2" -eq 0 ]; then echo "ok   $1"; passes=$((passes + 1)); else echo "FAIL $1"; fails=$((fails + 1)); fi
 }
 tmp="$(mktemp -d)"
+# Copies kept before each write go beside the test, never to the user's folder.
+export XDG_DATA_HOME="$tmp/data"
 pids=""
 trap 'kill $pids 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"' EXIT
 # Starts a simulated unit in the background; sets port to the path it serves.
