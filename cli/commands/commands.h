@@ -68,6 +68,11 @@ constexpr int kDefaultPromptWaitSeconds = 60;
 // flash and verify: standard output gets only the result lines; progress and
 // reasons go to standard error. silenceMs: how long the bootloader may stay
 // silent once it answered.
+// flash as the command runs it: a copy of the unit's configuration first
+// (none with --no-backup), the update, then with restoreConfig that copy
+// uploaded again and checked.
+int RunFlashKeepingConfig(CliLink& link, const std::string& path, bool reboot, int waitSeconds, bool restoreConfig,
+                          std::ostream& out, std::ostream& err);
 int RunFlash(CliLink& link, const std::string& path, bool reboot, int waitSeconds, std::ostream& out,
              std::ostream& err, int silenceMs = FirmwareUpdate::kByteTimeoutMs);
 int RunVerify(CliLink& link, const std::string& path, std::ostream& out, std::ostream& err);

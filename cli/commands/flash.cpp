@@ -1,4 +1,5 @@
 #include "cli/cli_link.h"
+#include "cli/cli_session.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/progress.h"
 #include "link/usb_thread.h"
@@ -12,6 +13,53 @@
 #include <ostream>
 
 namespace vm::cli {
+
+namespace {
+
+constexpr int kStartTries = 20;
+constexpr int kStartTryMs = 500;
+
+// The new firmware starts after the update: waits until it answers.
+bool AwaitApplication(CliLink& link, std::ostream& err) {
+    CliSession session(link, err);
+    for (int i = 0; i < kStartTries; ++i) {
+        session.unit().KeepAliveTick(); // asks for the status at once
+        if (session.RunUntil([&] { return !session.unit().stats().version.isEmpty() || Interrupted(); },
+                             kStartTryMs))
+            return !Interrupted();
+    }
+    err << "the unit did not answer after the update" << std::endl;
+    return false;
+}
+
+} // namespace
+
+int RunFlashKeepingConfig(CliLink& link, const std::string& path, bool reboot, int waitSeconds, bool restoreConfig,
+                          std::ostream& out, std::ostream& err) {
+    QString error;
+    if (!LoadFirmwareImage(QString::fromStdString(path), &error)) {
+        err << error.toStdString() << std::endl; // nothing was sent
+        return 1;
+    }
+    // New firmware may start from defaults: what the unit holds is kept first.
+    QString backup;
+    {
+        CliSession session(link, err);
+        if (!session.workflow().KeepBackup(QStringLiteral("firmware"))) return 1;
+        backup = session.workflow().lastBackup(); // empty with --no-backup
+    }
+    const int rc = RunFlash(link, path, reboot, waitSeconds, out, err);
+    if (rc != 0 || !restoreConfig) return rc;
+    if (backup.isEmpty()) {
+        err << "no copy of the configuration was kept (--no-backup): nothing to restore" << std::endl;
+        return 1;
+    }
+    if (!AwaitApplication(link, err)) {
+        err << "restore it with: voltmast-cli restore \"" << backup.toStdString() << "\" --yes" << std::endl;
+        return 1;
+    }
+    return RunRestore(link, backup.toStdString(), out, err);
+}
 
 int RunFlash(CliLink& link, const std::string& path, bool reboot, int waitSeconds, std::ostream& out,
              std::ostream& err, int silenceMs) {
@@ -75,6 +123,7 @@ const CommandText kText = {ToolWord(ServiceTool::Firmware),
 struct FlashArgs {
     std::string file;
     bool reboot = false;
+    bool restoreConfig = false;
     int wait = kDefaultPromptWaitSeconds;
 };
 
@@ -83,11 +132,15 @@ void Declare(CLI::App& sub, FlashArgs& a) {
     sub.add_flag("--reboot", a.reboot, "Reboot the unit into its bootloader first");
     sub.add_option("--wait", a.wait, "Seconds to wait for the bootloader's prompt (default 60)")
         ->check(CLI::Range(1, 86400));
+    sub.add_flag("--restore-config", a.restoreConfig,
+                 "Upload the configuration the unit held before the update again, then check it");
 }
 
 int Run(CommandIo& io, const FlashArgs& a) {
-    return RunFlash(*io.link, a.file, a.reboot, a.wait, io.out, io.err);
+    return RunFlashKeepingConfig(*io.link, a.file, a.reboot, a.wait, a.restoreConfig, io.out, io.err);
 }
+
+
 
 } // namespace
 

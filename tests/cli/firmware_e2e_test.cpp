@@ -2,6 +2,7 @@
 // against the simulated unit and against a scripted bootloader.
 #include "cli/commands/commands.h"
 #include "cli/cli_link.h"
+#include "cli/history_options.h"
 #include "link/usb_thread.h"
 #include "sim/sim_pty.h"
 #include "tools/firmware/firmware_update.h"
@@ -255,4 +256,34 @@ TEST(FirmwareEndToEnd, UnplugMidUpdateFails) {
     EXPECT_EQ(rc, 1) << err.str();
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(unit.program(), before); // nothing of a broken update was written
+}
+
+TEST(FirmwareEndToEnd, AFlashKeepsTheConfigurationFirstAndRestoresItWhenAsked) {
+    sim::SimOptions options = Unpaced();
+    options.configSeed = 7;
+    PtyUnit unit(options);
+    QTemporaryDir dir;
+    const std::string fw = dir.filePath("fw.hex").toStdString();
+    test::WriteText(fw, test::HexTextOf(RandomImage(600, 3), 0x300));
+    HistoryOptions& history = CliHistoryOptions();
+    const HistoryOptions saved = history;
+    history.dir = dir.filePath("history").toStdString();
+    CliLink link;
+    ASSERT_TRUE(link.open(unit.target, nullptr));
+
+    std::ostringstream out, err;
+    ASSERT_EQ(RunFlashKeepingConfig(link, fw, true, 5, true, out, err), 0) << err.str();
+    const std::vector<HistoryEntry> kept = ConfigHistory(dir.filePath("history")).List();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.front().reason, "firmware");
+    EXPECT_NE(out.str().find("Target updated\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("the unit holds " + kept.front().path.toStdString()), std::string::npos) << out.str();
+
+    // Without a copy there is nothing to restore: said, and the update itself still done.
+    history.noBackup = true;
+    std::ostringstream out2, err2;
+    EXPECT_EQ(RunFlashKeepingConfig(link, fw, true, 5, true, out2, err2), 1);
+    EXPECT_NE(err2.str().find("nothing to restore"), std::string::npos) << err2.str();
+    EXPECT_NE(out2.str().find("Target updated\n"), std::string::npos) << out2.str();
+    history = saved;
 }
