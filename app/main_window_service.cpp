@@ -2,6 +2,7 @@
 // is shown modally, and destroyed when it closes.
 #include "app/main_window.h"
 
+#include "config/config_store.h"
 #include "forms/firmware_form.h"
 #include "forms/service_forms.h"
 #include "session/config_workflow.h"
@@ -42,7 +43,7 @@ int TMainForm::RunServiceTool(ServiceTool tool) {
         if (!workflow_->KeepBackup(QStringLiteral("firmware"))) return QDialog::Rejected;
         backup = workflow_->lastBackup();
     }
-    ServiceContext context{unit_, prompt_, link_.get(), settings_.path};
+    ServiceContext context{unit_, prompt_, link_.get(), settings_.path, history_.get(), store_.boxName()};
     ServiceWindow window = make(context, this);
     bool updated = false;
     if (auto* firmware = qobject_cast<TFirmware*>(window.dialog.get()))

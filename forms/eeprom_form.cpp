@@ -100,6 +100,7 @@ TEEPROMForm::TEEPROMForm(ServiceContext& context, QWidget* parent)
     : QDialog(parent), context_(context),
       fileDialog_([this](const FileDialogRequest& request) { return RunFileDialog(request, this); }),
       model_(image_), transfer_(context.unit, image_) {
+    transfer_.SetHistory(context.history, context.unitName); // a write keeps what it replaces
     setObjectName(QStringLiteral("EEPROMForm"));
     setWindowTitle(QStringLiteral("EEPROM"));
 
@@ -156,7 +157,7 @@ TEEPROMForm::TEEPROMForm(ServiceContext& context, QWidget* parent)
     connect(&transfer_, &EepromTransfer::progressChanged, this, [this] {
         if (transfer_.mode() == EepromTransfer::Mode::Reading)
             EEPROMReadBtn->setText(QStringLiteral("Reading"));
-        if (transfer_.mode() == EepromTransfer::Mode::Writing)
+        if (transfer_.mode() == EepromTransfer::Mode::Writing || transfer_.mode() == EepromTransfer::Mode::KeepingCopy)
             EEPROMWriteBtn->setText(QStringLiteral("Writing"));
     });
     connect(&transfer_, &EepromTransfer::finished, this, &TEEPROMForm::transferEnded);

@@ -11,6 +11,7 @@
 
 namespace vm {
 
+class ConfigHistory;
 class UnitSession;
 class UserPrompt;
 class UsbThread;
@@ -45,6 +46,8 @@ struct ServiceContext {
     UserPrompt& prompt;
     UsbThread* link = nullptr; // the raw route (firmware update); null when there is none
     QString settingsPath;      // where the tools remember their last files
+    ConfigHistory* history = nullptr; // where a write keeps what it replaces; null keeps nothing
+    QString unitName;                 // the unit's name, for the copies' names
 };
 
 } // namespace vm

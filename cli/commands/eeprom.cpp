@@ -1,5 +1,6 @@
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
+#include "cli/history_options.h"
 #include "cli/service_run.h"
 #include "tools/eeprom/eeprom_file.h"
 #include "tools/eeprom/eeprom_transfer.h"
@@ -109,6 +110,9 @@ int RunEeprom(CommandIo& io, const EepromArgs& args) {
     }
     ServiceRun run(*io.link);
     EepromTransfer transfer(run.unit(), image);
+    // A write keeps what the range held first (--no-backup: nothing kept).
+    const std::unique_ptr<ConfigHistory> history = write ? MakeHistory() : nullptr;
+    transfer.SetHistory(history.get(), {});
     Publication published(run.unit().services(), ServiceSlot::Eeprom, &transfer);
     if (!RunTransfer(run, transfer, write, range, err)) return 1;
     if (!write) {

@@ -2,6 +2,7 @@
 // write requests, stray answers, the grid's cells and the files.
 #include "protocol/message_catalogue.h"
 #include "tests/tools/tool_fixture.h"
+#include "session/config_history.h"
 #include "tools/eeprom/eeprom_file.h"
 #include "tools/eeprom/eeprom_transfer.h"
 
@@ -282,4 +283,55 @@ TEST(EepromFile, RefusedFilesChangeNothing) {
     EXPECT_EQ(image.cell(0x14), QStringLiteral("AA"));
     EXPECT_TRUE(rows[0]);
     EXPECT_FALSE(rows[1]);
+}
+
+// A write with a history first reads what the range holds, keeps it as a .txt
+// that reads back as those bytes, then writes; the grid's own cells stay as typed.
+TEST(EepromTransfer, AWriteKeepsWhatTheRangeHeldBeforeItWrites) {
+    QTemporaryDir dir;
+    ConfigHistory history(dir.path());
+    Fixture f;
+    EepromImage image;
+    image.Fill(0x0100, 0x0120, 0x5A);
+    EepromTransfer t(f.unit, image);
+    t.SetHistory(&history, QStringLiteral("Truck 9"));
+    ASSERT_FALSE(t.StartWrite({0x0100, 0x0120}).has_value());
+    EXPECT_EQ(t.mode(), EepromTransfer::Mode::KeepingCopy);
+    for (int block = 0; block < 2; ++block) {
+        ASSERT_EQ(f.link.sent.back().command(), msg::EEPROM_READ);
+        t.ReceivePacket(EepromData(AddressOf(f.link.sent.back()), static_cast<std::uint8_t>(0xA0 + block)));
+    }
+    EXPECT_EQ(image.cell(0x0100), QStringLiteral("5A")) << "the copy is read beside the grid";
+    ASSERT_EQ(t.mode(), EepromTransfer::Mode::Writing);
+    ASSERT_EQ(f.link.sent.back().command(), msg::EEPROM_WRITE);
+    EXPECT_EQ(f.link.sent.back().at(7), 0x5A);
+
+    const std::vector<HistoryEntry> kept = history.List();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].reason, "eeprom");
+    EXPECT_EQ(kept[0].path, t.lastBackup());
+    EepromImage copy;
+    ASSERT_TRUE(LoadEepromFile(kept[0].path, copy).isEmpty());
+    EXPECT_EQ(copy.cell(0x0100), QStringLiteral("A0"));
+    EXPECT_EQ(copy.cell(0x011F), QStringLiteral("A1"));
+}
+
+TEST(EepromTransfer, NoCopyNoWrite) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("history"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ConfigHistory history(blocker.fileName()); // a file where the folder should be
+    Fixture f;
+    EepromImage image;
+    EepromTransfer t(f.unit, image);
+    t.SetHistory(&history, {});
+    QString failure;
+    QObject::connect(&t, &EepromTransfer::failed, [&](const QString& why) { failure = why; });
+    ASSERT_FALSE(t.StartWrite({0, 16}).has_value());
+    t.ReceivePacket(EepromData(0, 0x11));
+    EXPECT_TRUE(failure.startsWith("could not keep a copy of the EEPROM range; nothing was written"))
+        << failure.toStdString();
+    EXPECT_EQ(t.mode(), EepromTransfer::Mode::Idle);
+    for (const LinkPacket& p : f.link.sent) EXPECT_NE(p.command(), msg::EEPROM_WRITE);
 }

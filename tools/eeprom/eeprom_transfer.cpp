@@ -1,8 +1,11 @@
 #include "tools/eeprom/eeprom_transfer.h"
 
 #include "protocol/message_catalogue.h"
+#include "session/config_history.h"
 #include "session/unit_session.h"
+#include "tools/eeprom/eeprom_file.h"
 
+#include <QDateTime>
 #include <algorithm>
 
 namespace vm {
@@ -33,7 +36,9 @@ EepromTransfer::EepromTransfer(UnitSession& unit, EepromImage& image, QObject* p
         const Mode was = mode_;
         mode_ = Mode::Idle;
         QString held;
-        if (was == Mode::Writing) {
+        if (was == Mode::KeepingCopy) {
+            held = QStringLiteral("the unit holds what it had. Write again.");
+        } else if (was == Mode::Writing) {
             held = current_ > start_
                        ? QStringLiteral("the unit holds the new bytes of %1..%2 (blocks 1-%3 of %4); "
                                         "from %5 on it holds what it had. Write again.")
@@ -48,7 +53,7 @@ EepromTransfer::EepromTransfer(UnitSession& unit, EepromImage& image, QObject* p
         }
         Q_EMIT failed(
             QStringLiteral("USB DISCONNECTED during the EEPROM %1: %2")
-                .arg(was == Mode::Writing ? QStringLiteral("write") : QStringLiteral("read"), held));
+                .arg(was == Mode::Reading ? QStringLiteral("read") : QStringLiteral("write"), held));
     };
 }
 
@@ -77,12 +82,13 @@ std::optional<QString> EepromTransfer::StartWrite(const EepromRange& range) {
         return QStringLiteral("The cell at %1 is not a hex byte: nothing was written")
             .arg(AddressText(*bytes.badAddress));
     toWrite_ = bytes.bytes;
-    begin(Mode::Writing, range);
+    lastBackup_.clear();
+    begin(history_ ? Mode::KeepingCopy : Mode::Writing, range);
     return std::nullopt;
 }
 
 void EepromTransfer::sendCurrent() {
-    if (mode_ == Mode::Reading) {
+    if (mode_ == Mode::Reading || mode_ == Mode::KeepingCopy) {
         unit_.Send(EepromReadRequest(current_));
     } else if (mode_ == Mode::Writing) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(toWrite_.constData()) + (current_ - start_);
@@ -100,6 +106,10 @@ void EepromTransfer::ReadWriteTimerTimer() {
 void EepromTransfer::advance() {
     current_ += kEepromBlock;
     Q_EMIT progressChanged(progress());
+    if (current_ >= end_ && mode_ == Mode::KeepingCopy) {
+        keepCopyThenWrite();
+        return;
+    }
     if (current_ >= end_) {
         const Mode was = mode_;
         mode_ = Mode::Idle;
@@ -111,13 +121,28 @@ void EepromTransfer::advance() {
     sendCurrent();
 }
 
+void EepromTransfer::keepCopyThenWrite() {
+    const EepromRange range{start_, end_};
+    QString error;
+    lastBackup_ = history_->Keep(FormatEepromText(held_, start_, end_), unitName_, {}, QStringLiteral("eeprom"),
+                                 QDateTime::currentDateTime(), QStringLiteral("txt"), &error);
+    if (lastBackup_.isEmpty()) {
+        mode_ = Mode::Idle;
+        timer_.stop();
+        guard_.disarm();
+        Q_EMIT failed(QStringLiteral("could not keep a copy of the EEPROM range; nothing was written (%1)").arg(error));
+        return;
+    }
+    begin(Mode::Writing, range);
+}
+
 void EepromTransfer::ReceivePacket(const LinkPacket& p) {
     if (CheckAnswer(p, kGroupService, msg::EEPROM_DATA, kDataLength) == Answer::Ok) {
         const int address = p.at(5) | (p.at(6) << 8);
         if (address % kEepromBlock != 0 || address + kEepromBlock > kEepromBytes) return;
         // Only the block asked for is taken: a stray or late one would overwrite the grid's edits.
-        if (mode_ != Mode::Reading || address != current_) return;
-        image_.setBytes(address, &p.bytes[7], kEepromBlock);
+        if ((mode_ != Mode::Reading && mode_ != Mode::KeepingCopy) || address != current_) return;
+        (mode_ == Mode::KeepingCopy ? held_ : image_).setBytes(address, &p.bytes[7], kEepromBlock);
         advance();
         return;
     }

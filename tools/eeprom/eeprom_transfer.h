@@ -11,6 +11,7 @@
 
 namespace vm {
 
+class ConfigHistory;
 class UnitSession;
 
 inline constexpr const char* kPowerUpText = "Please power up the Target and try again";
@@ -22,7 +23,8 @@ LinkPacket EepromWriteRequest(int address, const std::uint8_t* bytes);
 class EepromTransfer : public QObject, public PacketReceiver {
     Q_OBJECT
 public:
-    enum class Mode { Idle = 0, Reading = 1, Writing = 2 };
+    // KeepingCopy: a write first reads the range it replaces, for the history.
+    enum class Mode { Idle = 0, Reading = 1, Writing = 2, KeepingCopy = 3 };
     static constexpr int kReplyMs = 1000;
     static constexpr int kDataLength = 23; // EEPROM_DATA: up to the last data byte
 
@@ -32,6 +34,14 @@ public:
     // it. Refused: the message, and nothing is sent.
     std::optional<QString> StartRead(const EepromRange& range);
     std::optional<QString> StartWrite(const EepromRange& range);
+    // With a history, a write first reads what the range holds and keeps it
+    // there as a .txt (named for unitName, reason "eeprom"); null keeps none.
+    void SetHistory(ConfigHistory* history, const QString& unitName) {
+        history_ = history;
+        unitName_ = unitName;
+    }
+    // The copy the last write kept (empty when none).
+    const QString& lastBackup() const { return lastBackup_; }
     void ReadWriteTimerTimer();
     void ReceivePacket(const LinkPacket& packet) override;
 
@@ -58,12 +68,17 @@ private:
     void begin(Mode mode, const EepromRange& range);
     void sendCurrent();
     void advance();
+    void keepCopyThenWrite();
 
     UnitSession& unit_;
     EepromImage& image_;
     LossGuard guard_;
     QTimer timer_;
     QByteArray toWrite_; // the range's bytes, taken when the write started
+    ConfigHistory* history_ = nullptr;
+    QString unitName_;
+    QString lastBackup_;
+    EepromImage held_; // what the unit held in the range, read before a write
     Mode mode_ = Mode::Idle;
     int start_ = 0;
     int current_ = 0;
