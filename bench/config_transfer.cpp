@@ -3,11 +3,13 @@
 // time of all frames of the exchange (both directions, 10 bits a byte).
 #include "cli/cli_link.h"
 #include "cli/cli_session.h"
+#include "session/config_history.h"
 #include "link/usb_thread.h"
 #include "sim/sim_pty.h"
 #include "wire_bench.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -40,8 +42,16 @@ int main(int argc, char** argv) {
     ConfigWorkflow& workflow = session.workflow();
     if (!workflow.CheckVersion()) return 1;
     const Measure read = Run(link, [&] { return workflow.ReadConfiguration(); });
+    // The upload chain alone, then as a user runs it: the copy of what the unit
+    // holds read first (into a folder of the benchmark's own).
+    workflow.SetHistory(nullptr);
     const Measure upload = Run(link, [&] { return workflow.UploadConfiguration(); });
+    QTemporaryDir folder;
+    ConfigHistory history(folder.path());
+    workflow.SetHistory(&history);
+    const Measure kept = Run(link, [&] { return workflow.UploadConfiguration(); });
     Print("read", read);
     Print("upload", upload);
-    return read.complete && upload.complete ? 0 : 1;
+    Print("upload with its copy", kept);
+    return read.complete && upload.complete && kept.complete ? 0 : 1;
 }
