@@ -150,7 +150,7 @@ int Run(ToolApplication& app) {
     vm::TrafficLog log;
     vm::QtUserPrompt prompt;
     auto link = std::make_unique<vm::UsbThread>(std::move(directory), &log);
-    vm::TLogForm logForm(log);
+    vm::TLogForm logForm(log, nullptr, &prompt);
     vm::TMainForm mainForm(std::move(link), log, prompt,
                            vm::AppSettings(vm::DefaultSettingsFilePath(), startDirectory));
     prompt.setParent(&mainForm);

@@ -93,6 +93,15 @@ void TMainForm::CreateMenu() {
     QAction* plot = menus[kToolsMenu]->addAction(QStringLiteral("Live plot..."));
     plot->setObjectName(QStringLiteral("MenuLivePlot"));
     connect(plot, &QAction::triggered, this, &TMainForm::MenuLivePlotClick);
+    // View, before Help: the traffic log (Ctrl+Shift+L as ever).
+    QMenu* view = new QMenu(QStringLiteral("&View"), bar);
+    view->setObjectName(QStringLiteral("MenuView"));
+    bar->insertMenu(menus[std::size(kMenus) - 1]->menuAction(), view);
+    QAction* log = view->addAction(QStringLiteral("Traffic log"));
+    log->setObjectName(QStringLiteral("MenuTrafficLog"));
+    log->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    log->setShortcutContext(Qt::WindowShortcut);
+    connect(log, &QAction::triggered, this, &TMainForm::ShowLogWindow);
     bar->setCornerWidget(Lamps, Qt::TopRightCorner);
     MenuSvc = menus[kSvcMenu];
     MenuSvc->menuAction()->setVisible(false); // unlocked from the About window
@@ -107,7 +116,6 @@ void TMainForm::CreateKeys() {
     };
     bind(QKeySequence(Qt::Key_F8), &TMainForm::BtnLoadClick);
     bind(QKeySequence(Qt::Key_F9), &TMainForm::BtnSaveClick);
-    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), &TMainForm::ShowLogWindow);
 }
 
 // The keypad '/' of manual test. It reaches the window only when the focused

@@ -17,6 +17,15 @@ QString TrafficLog::TxTraceLine(const std::uint8_t* frame, int length) {
     return text;
 }
 
+QString TrafficLog::RxTraceLine(const QByteArray& packetBytes) {
+    const auto byte = [&](int i) { return static_cast<std::uint8_t>(packetBytes.at(i)); };
+    if (packetBytes.size() < 4) return QStringLiteral("<- Rx:");
+    QString text = QStringLiteral("<- Rx: %1 %2:").arg(byte(2)).arg(byte(3));
+    for (qsizetype i = 4; i < packetBytes.size(); ++i)
+        text += QStringLiteral(" %1").arg(byte(static_cast<int>(i)), 2, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
 // Lines are made only for someone to read them: with no log window (or none
 // listening), raw frames wait in the ring instead.
 bool TrafficLog::showing() const {
@@ -40,6 +49,14 @@ void TrafficLog::LogTxFrame(const std::uint8_t* frame, int length) {
         hold({{}, QByteArray(reinterpret_cast<const char*>(frame), length), kColourTxTrace});
 }
 
+void TrafficLog::LogRxPacket(const QByteArray& packetBytes) {
+    if (offline_ || packetBytes.isEmpty()) return;
+    if (showing())
+        Q_EMIT line(RxTraceLine(packetBytes), kColourRxTrace);
+    else
+        hold({{}, packetBytes, kColourRxTrace, true});
+}
+
 void TrafficLog::hold(Held entry) {
     QMutexLocker lock(&heldLock_);
     if (held_.size() >= kHeldLines) held_.pop_front();
@@ -59,12 +76,11 @@ void TrafficLog::setWatched(bool watched) {
         QMutexLocker lock(&heldLock_);
         lines.swap(held_);
     }
-    for (const Held& h : lines)
-        Q_EMIT line(
-            h.text.isEmpty() && !h.frame.isEmpty()
-                ? TxTraceLine(reinterpret_cast<const std::uint8_t*>(h.frame.constData()), int(h.frame.size()))
-                : h.text,
-            h.colour);
+    for (const Held& h : lines) {
+        if (!h.text.isEmpty() || h.frame.isEmpty()) Q_EMIT line(h.text, h.colour);
+        else if (h.received) Q_EMIT line(RxTraceLine(h.frame), h.colour);
+        else Q_EMIT line(TxTraceLine(reinterpret_cast<const std::uint8_t*>(h.frame.constData()), int(h.frame.size())), h.colour);
+    }
 }
 
 } // namespace vm

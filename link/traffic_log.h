@@ -16,12 +16,13 @@ namespace vm {
 constexpr std::uint32_t kColourTxTrace = 0x008000;
 constexpr std::uint32_t kColourResend = 0x0000FF;
 constexpr std::uint32_t kColourChecksum = 0xFF0000;
+constexpr std::uint32_t kColourRxTrace = 0x800000;
 
 class TrafficLog : public QObject {
     Q_OBJECT
 public:
     // Lines kept while nobody looks; the window holds as many.
-    static constexpr std::size_t kHeldLines = 5000;
+    static constexpr std::size_t kHeldLines = 20000;
 
     using QObject::QObject;
 
@@ -31,6 +32,9 @@ public:
     // A frame queued for sending: "-> Tx;add to Tx buffer:  192 4 ..." when
     // someone looks, otherwise just its bytes.
     void LogTxFrame(const std::uint8_t* frame, int length);
+    // A packet received with a good checksum: "<- Rx: 1 135: 38 2E ..." (group
+    // and command in decimal, the payload in hex) when someone looks.
+    void LogRxPacket(const QByteArray& packetBytes);
 
     bool offline() const { return offline_; }
     void setOffline(bool offline) { offline_ = offline; }
@@ -44,6 +48,8 @@ public:
     std::size_t held() const;
 
     static QString TxTraceLine(const std::uint8_t* frame, int length);
+    // packetBytes: [chk][len][group][command][payload...]
+    static QString RxTraceLine(const QByteArray& packetBytes);
 
 Q_SIGNALS:
     void line(const QString& text, quint32 colour);
@@ -53,6 +59,7 @@ private:
         QString text;     // empty for a transmitted frame
         QByteArray frame; // the frame's bytes otherwise
         quint32 colour = 0;
+        bool received = false; // frame holds a received packet
     };
     void hold(Held entry);
 

@@ -93,6 +93,9 @@ void UnitSession::Dispatch(const LinkPacket& packet) {
         if (log_) log_->LogLine(ChecksumErrorLine(packet), kColourChecksum);
         return;
     }
+    if (log_ && !log_->offline())
+        log_->LogRxPacket(QByteArray(reinterpret_cast<const char*>(packet.bytes.data()),
+                                     std::clamp(packet.size, 0, kMaxPacketBytes)));
     if (packet.group() == kGroupService) {
         if (packet.command() == msg::RESEND_REQ) {
             if (log_) log_->LogLine(ResendRequestLine(), kColourResend);

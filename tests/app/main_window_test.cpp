@@ -89,6 +89,7 @@ TEST_F(MainFormTest, MenuCaptionsAndHiddenServiceMenu) {
         {"&Connection", {"&USB"}},
         {"Tools", {"Firmware", "FIA ", "Live plot..."}},
         {"Svc", {"System setup", "Calibration", "Ping Test", "Runtime error", "Eeprom"}},
+        {"&View", {"Traffic log"}},
         {"&Help", {"&About.."}},
     };
     const QList<QAction*> top = form->menuBar()->actions();
@@ -173,7 +174,7 @@ TEST_F(MainFormTest, ReceivedBadPacketIsLoggedAsChecksumError) {
     auto form = MakeForm();
     QStringList lines;
     QObject::connect(&log, &TrafficLog::line, [&](const QString& text, quint32 colour) {
-        lines << QString("%1 #%2").arg(text).arg(colour, 6, 16, QChar('0'));
+        if (colour != kColourRxTrace) lines << QString("%1 #%2").arg(text).arg(colour, 6, 16, QChar('0'));
     });
     struct Spy : PacketReceiver {
         int count = 0;

@@ -2,10 +2,16 @@
 #include "link/traffic_log.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+
+#include "tests/support/scripted_prompt.h"
 
 using namespace vm;
 
@@ -117,4 +123,55 @@ TEST(LogForm, NoWindowNoLines) {
     form.show();
     EXPECT_EQ(form.richEdit()->document()->findBlockByNumber(0).text(),
               "-> Tx;add to Tx buffer:  192 4 1 6 192");
+}
+
+// The view shows what the filter lets through, keeps every line for a wider
+// filter, stands still while paused and saves what it shows.
+TEST(LogForm, FilterPauseAndSaveWorkOnTheKeptLines) {
+    TrafficLog log;
+    ScriptedPrompt prompt;
+    TLogForm form(log, nullptr, &prompt);
+    form.show();
+    log.LogLine("-> Tx;add to Tx buffer:  192 7 4 1 6 192", kColourTxTrace);
+    log.LogRxPacket(QByteArray("\x07\x08\x01\x87\x38\x2E\x31\x32", 8));
+    log.LogLine("Checksum error  9 5 1 2 3", kColourChecksum);
+    const auto shown = [&] { return form.richEdit()->toPlainText().split('\n', Qt::SkipEmptyParts); };
+    ASSERT_EQ(shown().size(), 3);
+
+    form.findChild<QComboBox*>("ComboDirection")->setCurrentIndex(2); // Received
+    EXPECT_EQ(shown(), QStringList{"<- Rx: 1 135: 38 2E 31 32"});
+    form.findChild<QComboBox*>("ComboDirection")->setCurrentIndex(0);
+    form.findChild<QLineEdit*>("EditFilter")->setText("checksum");
+    EXPECT_EQ(shown(), QStringList{"Checksum error  9 5 1 2 3"});
+    form.findChild<QLineEdit*>("EditFilter")->clear();
+    form.findChild<QLineEdit*>("EditGroup")->setText("1");
+    EXPECT_EQ(shown().size(), 2) << "group 1: the sent frame and the received packet";
+    form.findChild<QLineEdit*>("EditGroup")->clear();
+
+    form.pauseAction()->trigger();
+    log.LogLine("Serial Error: Resend last tx frame", kColourResend);
+    EXPECT_EQ(shown().size(), 3) << "paused: the view stands still";
+    form.pauseAction()->trigger();
+    EXPECT_EQ(shown().size(), 4) << "resumed: what came meanwhile shows";
+
+    QTemporaryDir dir;
+    form.findChild<QLineEdit*>("EditFilter")->setText("Rx");
+    prompt.files << dir.filePath("traffic.txt");
+    form.findChild<QAction*>("SaveAs1")->trigger();
+    QFile saved(dir.filePath("traffic.txt"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "<- Rx: 1 135: 38 2E 31 32\n");
+    EXPECT_FALSE(form.SaveAs(dir.filePath("no/such/folder/x.txt")));
+    EXPECT_EQ(prompt.errors.size(), 1);
+}
+
+TEST(LogForm, KeepsTheLastLinesOnly) {
+    TrafficLog log;
+    TLogForm form(log);
+    form.show();
+    for (int i = 0; i < TLogForm::kMaxLines + 10; ++i) log.LogLine(QString::number(i), 0);
+    form.findChild<QLineEdit*>("EditFilter")->setText("9"); // a rebuild from the kept lines
+    form.findChild<QLineEdit*>("EditFilter")->clear();
+    EXPECT_EQ(form.richEdit()->document()->blockCount(), TLogForm::kMaxLines);
+    EXPECT_EQ(form.richEdit()->document()->firstBlock().text(), "10");
 }

@@ -22,6 +22,10 @@ class UnitSessionTest : public ::testing::Test {
 protected:
     UnitSessionTest() {
         QObject::connect(&log, &TrafficLog::line, [this](const QString& t, quint32 c) {
+            if (c == kColourRxTrace) {
+                received << t; // each packet that passed its checksum
+                return;
+            }
             lines << t;
             colours.push_back(c);
         });
@@ -35,6 +39,7 @@ protected:
     TrafficLog log;
     UnitSession unit{link, &log};
     QStringList lines;
+    QStringList received;
     std::vector<quint32> colours;
 };
 
