@@ -150,11 +150,10 @@ int Run(ToolApplication& app) {
     vm::TrafficLog log;
     vm::QtUserPrompt prompt;
     auto link = std::make_unique<vm::UsbThread>(std::move(directory), &log);
-    vm::TLogForm logForm(log, nullptr, &prompt);
     vm::TMainForm mainForm(std::move(link), log, prompt,
                            vm::AppSettings(vm::DefaultSettingsFilePath(), startDirectory));
     prompt.setParent(&mainForm);
-    mainForm.SetLogWindow(&logForm);
+    mainForm.SetLogWindow(std::make_unique<vm::TLogForm>(log, nullptr, &prompt));
     vm::QuitWhenClosed(mainForm); // an open log window must not keep the program alive
 
     mainForm.show();

@@ -18,6 +18,7 @@
 #include <optional>
 #include <type_traits>
 
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QTabWidget;
@@ -84,8 +85,10 @@ public:
     QDialog* livePlotWindow() const { return livePlot_; }
     void ShowServiceMenu();
     void ShowLogWindow();
-    // The traffic log window, shown by Ctrl+Shift+L; owned elsewhere.
-    void SetLogWindow(QWidget* window) { logWindow_ = window; }
+    // The traffic log window, shown by View, Traffic log (Ctrl+Shift+L). The
+    // main window keeps it in a dock that opens floating and can be docked.
+    void SetLogWindow(std::unique_ptr<QWidget> window);
+    QDockWidget* logDock() const { return logDock_; }
 
     // Timers.
     void Timer1Timer();       // live poll, 150 ms
@@ -189,7 +192,7 @@ private:
     DiagnosticPage* Diagnostic = nullptr;
     CanMonitorBox* CanMonitor = nullptr;
     ActivityLamps* Lamps = nullptr;
-    QWidget* logWindow_ = nullptr;
+    QDockWidget* logDock_ = nullptr;
     QDialog* compareForm_ = nullptr;
     QDialog* livePlot_ = nullptr;
     QTimer Timer1;

@@ -11,6 +11,7 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QDockWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -140,11 +141,25 @@ bool TMainForm::KeypadToggle(QWidget* focus) {
 
 void TMainForm::ShowServiceMenu() { MenuSvc->menuAction()->setVisible(true); }
 
+void TMainForm::SetLogWindow(std::unique_ptr<QWidget> window) {
+    delete logDock_;
+    logDock_ = new QDockWidget(QStringLiteral("Traffic log"), this);
+    logDock_->setObjectName(QStringLiteral("TrafficLogDock"));
+    logDock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea);
+    const QSize size = window->size();
+    logDock_->setWidget(window.release());
+    addDockWidget(Qt::BottomDockWidgetArea, logDock_);
+    // Its own window first, as it always was; its title bar docks it.
+    logDock_->setFloating(true);
+    logDock_->resize(size);
+    logDock_->hide(); // hidden, the log formats nothing
+}
+
 void TMainForm::ShowLogWindow() {
-    if (!logWindow_) return;
-    logWindow_->show();
-    logWindow_->raise();
-    logWindow_->activateWindow();
+    if (!logDock_) return;
+    logDock_->show();
+    logDock_->raise();
+    logDock_->activateWindow();
 }
 
 void TMainForm::MenuExitClick() { close(); }

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,14 +23,23 @@ TEST(Exit, FileExitEndsTheProgramWhileTheLogWindowIsOpen) {
     TrafficLog log;
     ScriptedPrompt prompt;
     // As main() sets them up.
-    TLogForm logForm(log);
+    auto owned = std::make_unique<TLogForm>(log);
+    TLogForm& logForm = *owned;
     TMainForm mainForm(std::make_unique<UsbThread>(std::make_unique<FixedDirectory>(), &log), log, prompt,
                        AppSettings(settingsPath, dir.path()));
-    mainForm.SetLogWindow(&logForm);
+    mainForm.SetLogWindow(std::move(owned));
+    EXPECT_FALSE(log.watched()) << "closed, the log formats nothing";
     QuitWhenClosed(mainForm);
     mainForm.show();
     mainForm.ShowLogWindow(); // Ctrl+Shift+L
     ASSERT_TRUE(logForm.isVisible());
+    EXPECT_TRUE(log.watched());
+    EXPECT_TRUE(mainForm.logDock()->isFloating()) << "its own window, which can be docked";
+    mainForm.logDock()->setFloating(false); // docked: still the same log
+    EXPECT_TRUE(logForm.isVisible());
+    mainForm.logDock()->close();
+    EXPECT_FALSE(log.watched());
+    mainForm.ShowLogWindow();
 
     auto* exit = mainForm.findChild<QAction*>("MenuExit");
     ASSERT_NE(exit, nullptr);
