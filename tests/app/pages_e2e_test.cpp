@@ -84,6 +84,19 @@ struct Bench {
         form->Connect(QStringLiteral("Voltmast Simulator"));
         form->timerSerial().stop();
     }
+    // Writes a file beside the test; its path.
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+        return path;
+    }
+    // Renames output 1 in the store, as typing on the Outputs page does.
+    void nameOutput1(const QString& name) {
+        OutputControls first = form->store().output(1);
+        first.name = name;
+        form->store().setOutput(1, first);
+    }
     QByteArray fileText(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -107,11 +120,7 @@ TEST(PagesEndToEnd, AFileWithMoreChecksThanTheListHoldsOpensWithWhatThePageShows
     for (int i = 0; i < 13; ++i)
         section.replace("LIST_SELECTED" + QByteArray::number(i) + "=0", "LIST_SELECTED" + QByteArray::number(i) + "=1");
     text = text.left(low) + section + text.mid(end);
-    const QString path = b.dir.filePath("thirteen.cfg");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    file.close();
+    const QString path = b.writeFile("thirteen.cfg", text);
 
     b.prompt.files << path;
     b.form->MenuOpenClick();
@@ -165,11 +174,7 @@ TEST(PagesEndToEnd, ARuleValueReachesTheUnitAsThePageShowsIt) {
     // A file value no 16 bits hold is refused, naming the key; nothing changes.
     QByteArray text = b.fileText(saved);
     text.replace("CAN_VALUE_ON1=-32768", "CAN_VALUE_ON1=-99999");
-    const QString wide = b.dir.filePath("wide.cfg");
-    QFile file(wide);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    file.close();
+    const QString wide = b.writeFile("wide.cfg", text);
     b.prompt.files << wide;
     b.form->MenuOpenClick();
     ASSERT_EQ(b.prompt.errors.size(), 1);
@@ -190,9 +195,7 @@ TEST(PagesEndToEnd, EveryUploadKeepsWhatTheUnitHeldBeforeItOnceUnchangedCopiesAr
     ASSERT_TRUE(SaveConfigText(b.form->store(), &before));
     const QString unitName = b.form->store().boxName();
 
-    OutputControls first = b.form->store().output(1);
-    first.name = QStringLiteral("Beacon");
-    b.form->store().setOutput(1, first);
+    b.nameOutput1(QStringLiteral("Beacon"));
     QByteArray edited;
     ASSERT_TRUE(SaveConfigText(b.form->store(), &edited));
     ASSERT_NE(before, edited);
@@ -218,9 +221,7 @@ TEST(PagesEndToEnd, HistoryListsTheCopiesNewestFirstAndRestoresOneThenComparesTh
     b.form->BtnLoadClick();
     QByteArray original;
     ASSERT_TRUE(SaveConfigText(b.form->store(), &original));
-    OutputControls first = b.form->store().output(1);
-    first.name = QStringLiteral("Beacon");
-    b.form->store().setOutput(1, first);
+    b.nameOutput1(QStringLiteral("Beacon"));
     b.form->BtnSaveClick(); // copy 1: the unit as it was
     b.form->BtnSaveClick(); // copy 2: with "Beacon"
     const std::vector<HistoryEntry> kept = b.form->history().List();
@@ -236,8 +237,7 @@ TEST(PagesEndToEnd, HistoryListsTheCopiesNewestFirstAndRestoresOneThenComparesTh
     EXPECT_EQ(restoreAsked, kept[0].path);
 
     // The unit changes once more; the copy before it equals the newest, kept once.
-    first.name = QStringLiteral("Horn");
-    b.form->store().setOutput(1, first);
+    b.nameOutput1(QStringLiteral("Horn"));
     b.form->BtnSaveClick();
     ASSERT_EQ(b.form->history().List().size(), 2u);
 
@@ -270,9 +270,7 @@ TEST(PagesEndToEnd, AfterAFirmwareUpdateTheCopyKeptBeforeItCanBeUploadedAgain) {
     b.form->BtnLoadClick();
     QByteArray before;
     ASSERT_TRUE(SaveConfigText(b.form->store(), &before));
-    OutputControls first = b.form->store().output(1);
-    first.name = QStringLiteral("Defaults");
-    b.form->store().setOutput(1, first);
+    b.nameOutput1(QStringLiteral("Defaults"));
     b.form->BtnSaveClick();
 
     b.prompt.questions.clear();
