@@ -1,5 +1,6 @@
 #include "forms/eeprom_form.h"
 
+#include "session/config_workflow.h"
 #include "session/user_prompt.h"
 #include "tools/eeprom/eeprom_file.h"
 #include "ui/widget_factory.h"
@@ -163,9 +164,7 @@ TEEPROMForm::TEEPROMForm(ServiceContext& context, QWidget* parent)
     connect(&transfer_, &EepromTransfer::finished, this, &TEEPROMForm::transferEnded);
     connect(&transfer_, &EepromTransfer::failed, this, &TEEPROMForm::transferEnded);
     // The reply timer is no receive dispatch, but a device-loss end may come from one: show it after.
-    connect(
-        &transfer_, &EepromTransfer::failed, this,
-        [this](const QString& why) { context_.prompt.ShowError(why); }, Qt::QueuedConnection);
+    connect(&transfer_, &EepromTransfer::failed, this, &TEEPROMForm::transferFailed, Qt::QueuedConnection);
 }
 
 std::optional<EepromRange> TEEPROMForm::rangeOf(QLineEdit* start, QLineEdit* end) {
@@ -185,6 +184,22 @@ void TEEPROMForm::EEPROMWriteBtnClick() {
     const auto range = rangeOf(EEPROMStartEdit, EEPROMEndEdit);
     if (!range) return;
     if (const auto refused = transfer_.StartWrite(*range)) {
+        context_.prompt.ShowError(*refused);
+        return;
+    }
+    EEPROMWriteBtn->setEnabled(false);
+}
+
+void TEEPROMForm::transferFailed(const QString& why) {
+    if (!transfer_.copyNotKept()) {
+        context_.prompt.ShowError(why);
+        return;
+    }
+    // As before an upload: the user may write without the copy, No by default.
+    if (!context_.prompt.ConfirmDefaultNo(why + QStringLiteral(".\n") +
+                                          QString::fromLatin1(kGoOnWithoutBackupQuestion)))
+        return;
+    if (const auto refused = transfer_.StartWrite({transfer_.start(), transfer_.end()}, false)) {
         context_.prompt.ShowError(*refused);
         return;
     }

@@ -40,6 +40,7 @@ public:
 
 private:
     void fill(std::uint8_t value);
+    void transferFailed(const QString& why);
     void transferEnded();
     // The range of two fields, or nothing after telling why.
     std::optional<EepromRange> rangeOf(QLineEdit* start, QLineEdit* end);

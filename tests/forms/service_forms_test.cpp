@@ -4,6 +4,8 @@
 #include "forms/eeprom_form.h"
 #include "forms/ping_form.h"
 #include "forms/service_forms.h"
+#include "session/config_history.h"
+#include "session/config_workflow.h"
 #include "protocol/message_catalogue.h"
 #include "session/unit_session.h"
 #include "tests/support/recording_link.h"
@@ -31,7 +33,7 @@ struct Fixture {
     RecordingLink link;
     UnitSession unit{link, nullptr};
     ScriptedPrompt prompt;
-    ServiceContext context{unit, prompt, nullptr, {}};
+    ServiceContext context{unit, prompt, nullptr, {}, nullptr, {}};
     Fixture() { unit.SetConnected(true); }
 };
 } // namespace
@@ -194,6 +196,36 @@ TEST(ServiceForms, EepromReadTimeoutFreesTheButtonsAndSaysPowerUp) {
     QCoreApplication::processEvents();
     ASSERT_FALSE(f.prompt.errors.isEmpty());
     EXPECT_EQ(f.prompt.errors.last(), QStringLiteral("Please power up the Target and try again"));
+}
+
+// A copy that cannot be kept stops the write; the user is asked, No by
+// default, and only a Yes writes the range without the copy.
+TEST(ServiceForms, EepromWriteWhoseCopyCannotBeKeptAsksBeforeGoingOnWithout) {
+    for (const bool goOn : {false, true}) {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("history")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ConfigHistory history(blocker.fileName()); // a file where the folder should be
+        Fixture f;
+        f.context.history = &history;
+        f.prompt.answers = {goOn};
+        TEEPROMForm form(f.context);
+        form.image().Fill(0, 16, 0x42);
+        form.findChild<QLineEdit*>(QStringLiteral("EEPROMEndEdit"))->setText(QStringLiteral("0010"));
+        form.EEPROMWriteBtnClick();
+        ASSERT_EQ(f.link.sent.back().command(), msg::EEPROM_READ);
+        form.transfer().ReceivePacket(LinkPacket::make(kGroupService, msg::EEPROM_DATA,
+                                                       {16, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f.prompt.questions.size(), 1) << goOn;
+        EXPECT_TRUE(f.prompt.questions[0].endsWith(kGoOnWithoutBackupQuestion));
+        EXPECT_TRUE(f.prompt.errors.isEmpty()) << "asked, not shown as an error";
+        const bool wrote = f.link.sent.back().command() == msg::EEPROM_WRITE;
+        EXPECT_EQ(wrote, goOn);
+        if (wrote) EXPECT_EQ(f.link.sent.back().at(7), 0x42);
+        EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("EEPROMWriteBtn"))->isEnabled(), !goOn);
+    }
 }
 
 TEST(ServiceForms, CalibrationWindowShowsChannelsSendsFlagsAndLeavesTheModeItFound) {

@@ -76,14 +76,15 @@ std::optional<QString> EepromTransfer::StartRead(const EepromRange& range) {
     return std::nullopt;
 }
 
-std::optional<QString> EepromTransfer::StartWrite(const EepromRange& range) {
+std::optional<QString> EepromTransfer::StartWrite(const EepromRange& range, bool keepCopy) {
     const EepromImage::Bytes bytes = image_.BytesOf(range.start, range.end);
     if (bytes.badAddress)
         return QStringLiteral("The cell at %1 is not a hex byte: nothing was written")
             .arg(AddressText(*bytes.badAddress));
     toWrite_ = bytes.bytes;
     lastBackup_.clear();
-    begin(history_ ? Mode::KeepingCopy : Mode::Writing, range);
+    copyNotKept_ = false;
+    begin(history_ && keepCopy ? Mode::KeepingCopy : Mode::Writing, range);
     return std::nullopt;
 }
 
@@ -130,6 +131,7 @@ void EepromTransfer::keepCopyThenWrite() {
         mode_ = Mode::Idle;
         timer_.stop();
         guard_.disarm();
+        copyNotKept_ = true;
         Q_EMIT failed(QStringLiteral("could not keep a copy of the EEPROM range; nothing was written (%1)").arg(error));
         return;
     }

@@ -33,7 +33,9 @@ public:
     // Start a transfer of a checked range; a write first checks every cell of
     // it. Refused: the message, and nothing is sent.
     std::optional<QString> StartRead(const EepromRange& range);
-    std::optional<QString> StartWrite(const EepromRange& range);
+    // keepCopy false writes without the copy even with a history: the user
+    // chose to go on after the copy could not be kept.
+    std::optional<QString> StartWrite(const EepromRange& range, bool keepCopy = true);
     // With a history, a write first reads what the range holds and keeps it
     // there as a .txt (named for unitName, reason "eeprom"); null keeps none.
     void SetHistory(ConfigHistory* history, const QString& unitName) {
@@ -42,6 +44,9 @@ public:
     }
     // The copy the last write kept (empty when none).
     const QString& lastBackup() const { return lastBackup_; }
+    // The last failure was the copy that could not be kept (nothing written):
+    // whoever asks the user may offer to go on without it.
+    bool copyNotKept() const { return copyNotKept_; }
     void ReadWriteTimerTimer();
     void ReceivePacket(const LinkPacket& packet) override;
 
@@ -78,6 +83,7 @@ private:
     ConfigHistory* history_ = nullptr;
     QString unitName_;
     QString lastBackup_;
+    bool copyNotKept_ = false;
     EepromImage held_; // what the unit held in the range, read before a write
     Mode mode_ = Mode::Idle;
     int start_ = 0;
