@@ -2,6 +2,7 @@
 #include "cli/commands/shared.h"
 #include "cli/history_options.h"
 #include "cli/service_run.h"
+#include "config/block_messages.h"
 #include "tools/eeprom/eeprom_file.h"
 #include "tools/eeprom/eeprom_transfer.h"
 
@@ -20,6 +21,26 @@ struct EepromArgs {
     bool verify = false;
     CLI::App* write = nullptr;
 };
+
+// The unit's name, asked before a write so its copy is named for the unit.
+class NameReader : public PacketReceiver {
+public:
+    void ReceivePacket(const LinkPacket& p) override {
+        if (p.checksumOk() && p.group() == kGroupApp && p.command() == msg::BOX_NAME && ApplyConfigBlock(store, p))
+            answered = true;
+    }
+    ConfigStore store;
+    bool answered = false;
+};
+
+bool ReadUnitName(ServiceRun& run, QString* name, std::ostream& err) {
+    NameReader reader;
+    const Publication published(run.unit().services(), ServiceSlot::Eeprom, &reader);
+    run.unit().Send(ConfigReadRequest(msg::BOX_NAME_READ));
+    if (!run.Expect([&] { return reader.answered; }, "send its name", err)) return false;
+    *name = reader.store.boxName();
+    return true;
+}
 
 // Runs one transfer to its end; false with the reason on err.
 bool RunTransfer(ServiceRun& run, EepromTransfer& transfer, bool write, const EepromRange& range,
@@ -112,7 +133,12 @@ int RunEeprom(CommandIo& io, const EepromArgs& args) {
     EepromTransfer transfer(run.unit(), image);
     // A write keeps what the range held first (--no-backup: nothing kept).
     const std::unique_ptr<ConfigHistory> history = write ? MakeHistory() : nullptr;
-    transfer.SetHistory(history.get(), {});
+    QString unitName;
+    if (history && !ReadUnitName(run, &unitName, err)) {
+        err << "nothing was written" << std::endl;
+        return 1;
+    }
+    transfer.SetHistory(history.get(), unitName);
     Publication published(run.unit().services(), ServiceSlot::Eeprom, &transfer);
     if (!RunTransfer(run, transfer, write, range, err)) return 1;
     if (!write) {

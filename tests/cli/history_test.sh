@@ -36,6 +36,12 @@ cli read -o "$tmp/now" >/dev/null
 cmp -s "$tmp/now.cfg" "$tmp/original.cfg"; check "after the restore the unit reads as it was" $?
 "$CLI" --history-dir "$hist" history | tail -n1 | grep -q "  restore  "; check "the restore kept what it replaced" $?
 
+# An EEPROM write keeps the range it replaces, named for the unit it came from.
+cli eeprom read --start 0000 --end 0020 -o "$tmp/ee.txt" >/dev/null 2>&1
+cli eeprom write "$tmp/ee.txt" --start 0000 --end 0020 >/dev/null 2>&1; rc=$?
+[ $rc -eq 0 ] && "$CLI" --history-dir "$hist" history | tail -n1 | grep -q '  VOLTMAST SIM  eeprom  .*\.txt$'
+check "eeprom write keeps the range first, named for the unit" $?
+
 # No copy, no write: a unit that cannot be read is not written to.
 start_sim "$tmp/sim2" --no-pacing --silent
 "$CLI" --port "$port" --history-dir "$tmp/hist2" upload "$tmp/beacon.cfg" </dev/null >/dev/null 2>"$tmp/err"; rc=$?
