@@ -4,6 +4,7 @@
 #include "forms/modal_wait.h"
 #include "forms/update_form.h"
 #include "session/config_history.h"
+#include "session/config_undo.h"
 #include "session/edit_tracker.h"
 #include "session/user_prompt.h"
 #include "session/window_title.h"
@@ -66,6 +67,7 @@ TMainForm::TMainForm(std::unique_ptr<UsbThread> link, TrafficLog& log, UserPromp
     AboutForm = new TAboutForm(unit_.stats(), this);
     connect(AboutForm, &TAboutForm::unlocked, this, &TMainForm::ShowServiceMenu);
 
+    ConnectUndo();
     ConnectLink();
     CreateTimers();
 }
@@ -88,7 +90,7 @@ void TMainForm::CreatePages() {
     edits_ = std::make_unique<EditTracker>();
     connect(edits_.get(), &EditTracker::modifiedChanged, this, &TMainForm::RebuildTitle);
     editorPages_ = std::make_unique<EditorPages>(store_, unit_);
-    connect(editorPages_.get(), &EditorPages::edited, edits_.get(), &EditTracker::MarkModified);
+    undo_ = std::make_unique<ConfigUndo>(store_);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     AddMainPages(*PageControl1, [this](std::size_t index, QWidget& sheet) {

@@ -21,6 +21,7 @@
 class QDockWidget;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QTabWidget;
 
 namespace vm {
@@ -29,6 +30,8 @@ class ActivityLamps;
 class CanMonitorBox;
 class CanMonitorControl;
 class ConfigHistory;
+class ConfigUndo;
+struct EditPlace;
 class DiagnosticPage;
 class ManualTest;
 class EditorPages;
@@ -54,6 +57,11 @@ public:
     void Connect(const QString& description);
     void OnDeviceLost();
     void OnDeviceReopened();
+
+    // Edit, Undo and Redo (main_window_edit.cpp).
+    void MenuUndoClick();
+    void MenuRedoClick();
+    ConfigUndo& undo() { return *undo_; }
 
     // Menu and keys (main_window_menu.cpp).
     void MenuOpenClick();
@@ -152,6 +160,10 @@ private:
     // Construction (main_window.cpp).
     void CreatePages();
     void CreateMenu();
+    void CreateEditMenu(QMenuBar& bar, QAction* before);
+    void ConnectUndo();
+    void UpdateUndoActions();
+    void ShowRestored(ConfigStore::Block block, int index, const EditPlace& place);
     void CreateStatusBar();
     void CreateKeys();
     void CreateTimers();
@@ -179,12 +191,15 @@ private:
     std::unique_ptr<ConfigWorkflow> workflow_;
     std::unique_ptr<ConfigHistory> history_;
     std::unique_ptr<EditTracker> edits_;
+    std::unique_ptr<ConfigUndo> undo_;
     std::unique_ptr<EditorPages> editorPages_;
     std::unique_ptr<ManualTest> manualTest_;
     std::unique_ptr<CanMonitorControl> monitor_;
 
     QTabWidget* PageControl1 = nullptr;
     QMenu* MenuSvc = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
     QLabel* statusPanels_[2] = {};
     TUpdateForm* UpdateForm = nullptr;
     TAboutForm* AboutForm = nullptr;

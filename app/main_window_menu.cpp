@@ -78,6 +78,7 @@ void TMainForm::CreateMenu() {
         menus[i] = bar->addMenu(QString::fromLatin1(kMenus[i].caption));
         menus[i]->setObjectName(QString::fromLatin1(kMenus[i].objectName));
     }
+    CreateEditMenu(*bar, menus[1]->menuAction());
     for (const EntryDef& entry : kEntries) {
         QAction* action = menus[entry.menu]->addAction(QString::fromLatin1(entry.caption));
         action->setObjectName(QString::fromLatin1(entry.objectName));

@@ -218,8 +218,14 @@ QWidget* CanInputsPage::buildParameter() {
     // Blank or half-typed, leaving shows what the rule holds.
     ShowStoredOnLeave(EditValueCAN_IN_RowByteIndex, [this] { return storedText(EditValueCAN_IN_RowByteIndex); });
     ShowStoredOnLeave(EditValueCAN_IN_RowByteValue, [this] { return storedText(EditValueCAN_IN_RowByteValue); });
-    connect(RadioButton_Unsigned, &QRadioButton::clicked, this, [this] { setDataType(0); });
-    connect(RadioButton_Signed, &QRadioButton::clicked, this, [this] { setDataType(1); });
+    connect(RadioButton_Unsigned, &QRadioButton::clicked, this, [this] {
+        const EditedControl control(RadioButton_Unsigned);
+        setDataType(0);
+    });
+    connect(RadioButton_Signed, &QRadioButton::clicked, this, [this] {
+        const EditedControl control(RadioButton_Signed);
+        setDataType(1);
+    });
     BindText(EditValueCAN_IN_Dimension, kDimensionChars, [this](const QString& text) {
         writeRule([&](CanInputRule& rule) { rule.dimension = text; });
         for (QLabel* label : dimensionLabels_)
@@ -377,6 +383,7 @@ void CanInputsPage::ListBoxCAN_INPUTClick() {
 void CanInputsPage::pickByte(bool on, int cell) {
     if (selected() < 0) return;
     ByteSelector* picker = pickers_[on ? 0 : 1];
+    const EditedControl control(picker);
     const rules::BytePick pick = rules::PickByte(picker->high(), picker->low(), cell);
     if (pick.refused) {
         Q_EMIT statusMessage(rules::kSideBySideText);
@@ -415,6 +422,10 @@ void CanInputsPage::RefreshNameLists() {
         ListBoxCAN_INPUT->setCurrentRow(0);
     }
     ListBoxCAN_INPUTClick();
+}
+
+void CanInputsPage::ShowRecord(ConfigStore::Block block, int index) {
+    if (block == ConfigStore::Block::CanRule && index >= 0 && index < ListBoxCAN_INPUT->count()) ListBoxCAN_INPUT->setCurrentRow(index);
 }
 
 } // namespace vm

@@ -26,6 +26,7 @@ class CanInputsPage : public EditorPage {
 public:
     explicit CanInputsPage(PageContext& context, QWidget* parent = nullptr);
     void ShowStore() override;
+    void ShowRecord(ConfigStore::Block block, int index) override;
     void RefreshNameLists() override;
 
     // Shows the selected rule (ListBoxCAN_INPUTClick).

@@ -1,8 +1,10 @@
 #include "pages/editor_page.h"
 
+#include "pages/page_binding.h"
 #include "session/unit_session.h"
 #include "ui/widget_factory.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -11,12 +13,18 @@ namespace vm {
 EditorPage::EditorPage(PageContext& context, QWidget* parent) : QWidget(parent), context_(context) {
     connect(&context_.store, &ConfigStore::changed, this, [this](ConfigStore::Block block, int index) {
         // The page's own write-back is a user's edit; anything else is shown.
-        if (writing_) Q_EMIT edited();
+        if (writing_) Q_EMIT edited(block, index, UsedControl());
         else ShowBlock(block, index);
     });
 }
 
 void EditorPage::ShowBlock(ConfigStore::Block, int) { ShowStore(); }
+
+QWidget* EditorPage::UsedControl() const {
+    QWidget* control = EditedControl::current();
+    if (!control || !isAncestorOf(control)) control = QApplication::focusWidget();
+    return control && isAncestorOf(control) ? control : nullptr;
+}
 
 void EditorPage::NameEdited() {
     if (!context_.unit.state().transferInProgress) context_.unit.MarkNamesDirty();

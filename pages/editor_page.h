@@ -31,9 +31,14 @@ public:
     // changing a selection or a stored value.
     virtual void RefreshNameLists() {}
 
+    // Undo or redo changed this record: the page shows it, when it shows one
+    // record at a time.
+    virtual void ShowRecord(ConfigStore::Block, int) {}
+
 Q_SIGNALS:
-    // The user changed the store on this page.
-    void edited();
+    // The user changed this block of the store on this page, through this
+    // control (null when it is not known).
+    void edited(ConfigStore::Block block, int index, QWidget* control);
     // A text for the status bar (check list limits).
     void statusMessage(const QString& text);
     void readRequested();
@@ -55,6 +60,11 @@ protected:
     PageContext& context_;
     // Set while the page writes the store, so its own change is not redrawn.
     bool writing_ = false;
+
+private:
+    // The control of the user's action being written back: the bound one, else
+    // the focused one, if it is on this page.
+    QWidget* UsedControl() const;
 };
 
 } // namespace vm

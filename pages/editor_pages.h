@@ -3,6 +3,7 @@
 // shared name lists, and the name refresh that runs through them in order.
 #include "pages/editor_page.h"
 #include "pages/name_lists.h"
+#include "session/config_undo.h"
 
 #include <QObject>
 #include <cstddef>
@@ -31,9 +32,14 @@ public:
     }
     NameLists& names() { return names_; }
 
+    // Undo or redo went back to an edit: the page shows its record and the
+    // control is scrolled into view and focused. The notebook's own tab is
+    // the window's business.
+    void BringIntoView(ConfigStore::Block block, int index, const EditPlace& place);
+
 Q_SIGNALS:
-    // The user changed the configuration on one of the pages.
-    void edited();
+    // The user changed this block of the configuration at this place.
+    void edited(ConfigStore::Block block, int index, const EditPlace& place);
     void statusMessage(const QString& text);
     void readRequested();
     void uploadRequested();
@@ -48,6 +54,7 @@ private:
         EditorPage* page;
     };
     std::vector<Added> pages_;
+    QObject* keys_ = nullptr;
 };
 
 } // namespace vm

@@ -129,6 +129,7 @@ void FlashPage::CheckListBoxFlashOutputListClickCheck(int row, bool) {
         Q_EMIT statusMessage(rules::CheckLimitText(kList));
         return;
     }
+    const EditedControl control(CheckListBoxFlashOutputList);
     const std::vector<bool> checks = CheckListBoxFlashOutputList->states().checks();
     writeFlash([&](FlashDef& f) {
         std::fill(std::begin(f.outputs), std::end(f.outputs), kEmptySlot);
@@ -168,6 +169,10 @@ void FlashPage::RefreshNameLists() {
         ListBoxFlashNo->setCurrentRow(0);
     }
     ListBoxFlashNoClick();
+}
+
+void FlashPage::ShowRecord(ConfigStore::Block block, int index) {
+    if (block == ConfigStore::Block::Flash && index >= 0 && index < ListBoxFlashNo->count()) ListBoxFlashNo->setCurrentRow(index);
 }
 
 } // namespace vm

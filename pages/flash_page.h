@@ -19,6 +19,7 @@ class FlashPage : public EditorPage {
 public:
     explicit FlashPage(PageContext& context, QWidget* parent = nullptr);
     void ShowStore() override;
+    void ShowRecord(ConfigStore::Block block, int index) override;
     void RefreshNameLists() override;
 
     // Shows the selected record (ListBoxFlashNoClick).

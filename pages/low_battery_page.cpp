@@ -67,6 +67,7 @@ void LowBatteryPage::CheckListBoxLowBattClickCheck(int row, bool) {
         Q_EMIT statusMessage(rules::CheckLimitText(kList));
         return;
     }
+    const EditedControl control(CheckListBoxLowBatt);
     const WritingGuard guard(writing_);
     LowBatteryControls lb = store().lowBattery();
     lb.list = WithChecks(store(), lb.list, CheckListBoxLowBatt->states().checks());

@@ -19,6 +19,8 @@ namespace vm {
 
 namespace {
 
+QWidget* editedControl = nullptr;
+
 const char* const kTypingLength = "typingMaxLength";
 // The last text of a name edit the unit can hold, to go back to.
 const char* const kAcceptedText = "acceptedText";
@@ -69,6 +71,12 @@ void FitLength(QLineEdit* edit) {
 
 } // namespace
 
+EditedControl::EditedControl(QWidget* control) : was_(editedControl) { editedControl = control; }
+
+EditedControl::~EditedControl() { editedControl = was_; }
+
+QWidget* EditedControl::current() { return editedControl; }
+
 void SayWhy(QLineEdit* edit, const QString& why) {
     edit->setProperty(kLastRefusal, why);
     QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), why, edit);
@@ -100,6 +108,7 @@ void BindText(QLineEdit* edit, int maxLength, std::function<void(const QString&)
         }
         FitLength(edit);
         edit->setProperty(kAcceptedText, typed);
+        const EditedControl control(edit);
         write(typed);
     });
 }
@@ -119,6 +128,7 @@ void BindNumber(QLineEdit* edit, rules::NumberEdit rule, int maxLength,
             edit->setText(text);
             edit->setCursorPosition(std::min<int>(cursor, text.size()));
         }
+        const EditedControl control(edit);
         write(text);
     });
 }
@@ -136,16 +146,23 @@ void BindRule(QLineEdit* edit, int maxLength, TextRule accepts, QString (*apply)
             edit->setText(text);
             edit->setCursorPosition(std::min<int>(cursor, text.size()));
         }
+        const EditedControl control(edit);
         write(text);
     });
 }
 
 void BindIndex(QComboBox* box, std::function<void(int)> write) {
-    QObject::connect(box, &QComboBox::activated, box, std::move(write));
+    QObject::connect(box, &QComboBox::activated, box, [box, write = std::move(write)](int index) {
+        const EditedControl control(box);
+        write(index);
+    });
 }
 
 void BindCheck(QCheckBox* check, std::function<void(bool)> write) {
-    QObject::connect(check, &QCheckBox::clicked, check, std::move(write));
+    QObject::connect(check, &QCheckBox::clicked, check, [check, write = std::move(write)](bool on) {
+        const EditedControl control(check);
+        write(on);
+    });
 }
 
 void ShowStoredOnLeave(QLineEdit* edit, std::function<QString()> stored) {

@@ -59,6 +59,21 @@ void ShowIdHint(QLabel* hint, const QString& idText);
 // style rather than a guess in pixels.
 int BoxWidthFor(const QComboBox* box, const QStringList& items);
 
+// The control whose user action is being written back, while it is; the
+// undo stack remembers it to bring the edit into view again. The Bind*
+// functions set it; a handler of its own (a check list) sets it itself.
+class EditedControl {
+public:
+    explicit EditedControl(QWidget* control);
+    ~EditedControl();
+    EditedControl(const EditedControl&) = delete;
+    EditedControl& operator=(const EditedControl&) = delete;
+    static QWidget* current();
+
+private:
+    QWidget* was_;
+};
+
 // Runs a write-back with the page marked as the writer, so the store's change
 // signal does not redraw what the user is editing.
 class WritingGuard {

@@ -52,6 +52,7 @@ void StartButtonPage::CheckListBoxStartButtonClickCheck(int row, bool) {
         Q_EMIT statusMessage(rules::CheckLimitText(kList));
         return;
     }
+    const EditedControl control(CheckListBoxStartButton);
     const WritingGuard guard(writing_);
     StartButtonControls sb = store().startButton();
     sb.list = WithChecks(store(), sb.list, CheckListBoxStartButton->states().checks());

@@ -170,4 +170,8 @@ void VirtualInputsPage::RefreshNameLists() {
     ListBoxVIRTUAL_INPUTClick();
 }
 
+void VirtualInputsPage::ShowRecord(ConfigStore::Block block, int index) {
+    if (block == ConfigStore::Block::VirtualInput && index >= 0 && index < ListBoxVIRTUAL_INPUT->count()) ListBoxVIRTUAL_INPUT->setCurrentRow(index);
+}
+
 } // namespace vm

@@ -20,6 +20,7 @@ class VirtualInputsPage : public EditorPage {
 public:
     explicit VirtualInputsPage(PageContext& context, QWidget* parent = nullptr);
     void ShowStore() override;
+    void ShowRecord(ConfigStore::Block block, int index) override;
     void RefreshNameLists() override;
 
     // Shows the selected record (ListBoxVIRTUAL_INPUTClick).

@@ -2,7 +2,12 @@
 
 namespace vm {
 
-void EditTracker::setModified(bool modified) {
+void EditTracker::MarkClean() {
+    SetModified(false);
+    Q_EMIT cleanPoint();
+}
+
+void EditTracker::SetModified(bool modified) {
     if (modified_ == modified) return;
     modified_ = modified;
     Q_EMIT modifiedChanged(modified);

@@ -15,16 +15,18 @@ public:
 
     bool modified() const { return modified_; }
     // The user changed the configuration.
-    void MarkModified() { setModified(true); }
+    void MarkModified() { SetModified(true); }
     // The store matches the unit or a file again.
-    void MarkClean() { setModified(false); }
+    void MarkClean();
+    // For an undo stack whose clean state the flag follows.
+    void SetModified(bool modified);
 
 Q_SIGNALS:
     void modifiedChanged(bool modified);
+    // A read, an opened file, a save or a completed upload.
+    void cleanPoint();
 
 private:
-    void setModified(bool modified);
-
     bool modified_ = false;
 };
 

@@ -86,6 +86,7 @@ TEST_F(MainFormTest, MenuCaptionsAndHiddenServiceMenu) {
         {"&File",
          {"&Open", "Save", "Read               F8", "Upload            F9", "Default settings",
           "Compare with unit...", "History...", "Export CAN database...", "&Exit"}},
+        {"&Edit", {"Undo", "Redo"}},
         {"&Connection", {"&USB"}},
         {"Tools", {"Firmware", "FIA ", "Live plot..."}},
         {"Svc", {"System setup", "Calibration", "Ping Test", "Runtime error", "Eeprom"}},
@@ -104,7 +105,7 @@ TEST_F(MainFormTest, MenuCaptionsAndHiddenServiceMenu) {
     EXPECT_EQ(form->findChild<QAction*>("MenuRead")->statusTip(), "Read data from Voltmast");
     EXPECT_EQ(form->findChild<QAction*>("MenuUpload")->statusTip(), "Upload data to Voltmast");
 
-    QAction* svc = top[3];
+    QAction* svc = top[4];
     EXPECT_FALSE(svc->isVisible());
     form->ShowServiceMenu();
     EXPECT_TRUE(svc->isVisible());
