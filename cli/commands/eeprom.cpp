@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <ostream>
+#include <sstream>
 
 namespace vm::cli {
 
@@ -33,13 +34,15 @@ public:
     bool answered = false;
 };
 
-bool ReadUnitName(ServiceRun& run, QString* name, std::ostream& err) {
+// Unanswered, the copy goes unnamed: the range's own read then says what
+// the unit did not do.
+QString ReadUnitName(ServiceRun& run) {
     NameReader reader;
     const Publication published(run.unit().services(), ServiceSlot::Eeprom, &reader);
     run.unit().Send(ConfigReadRequest(msg::BOX_NAME_READ));
-    if (!run.Expect([&] { return reader.answered; }, "send its name", err)) return false;
-    *name = reader.store.boxName();
-    return true;
+    std::ostringstream unanswered;
+    return run.Expect([&] { return reader.answered; }, "send its name", unanswered) ? reader.store.boxName()
+                                                                                   : QString();
 }
 
 // Runs one transfer to its end; false with the reason on err.
@@ -133,12 +136,7 @@ int RunEeprom(CommandIo& io, const EepromArgs& args) {
     EepromTransfer transfer(run.unit(), image);
     // A write keeps what the range held first (--no-backup: nothing kept).
     const std::unique_ptr<ConfigHistory> history = write ? MakeHistory() : nullptr;
-    QString unitName;
-    if (history && !ReadUnitName(run, &unitName, err)) {
-        err << "nothing was written" << std::endl;
-        return 1;
-    }
-    transfer.SetHistory(history.get(), unitName);
+    transfer.SetHistory(history.get(), history ? ReadUnitName(run) : QString());
     Publication published(run.unit().services(), ServiceSlot::Eeprom, &transfer);
     if (!RunTransfer(run, transfer, write, range, err)) return 1;
     if (!write) {
