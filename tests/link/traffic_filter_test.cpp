@@ -20,12 +20,12 @@ TEST(TrafficFilter, DirectionGroupAndTextEachNarrowTheLines) {
     };
     const Case cases[] = {
         {"everything", {}, true, true, true, true},
-        {"sent", {TrafficDirection::Sent}, true, true, false, false},
-        {"received", {TrafficDirection::Received}, false, false, true, false},
-        {"problems", {TrafficDirection::Problems}, false, false, false, true},
-        {"group 1", {TrafficDirection::All, 1}, true, false, true, false},
-        {"group 3, through an escaped checksum", {TrafficDirection::All, 3}, false, true, false, false},
-        {"received, group 2", {TrafficDirection::Received, 2}, false, false, false, false},
+        {"sent", {TrafficDirection::Sent, std::nullopt, {}}, true, true, false, false},
+        {"received", {TrafficDirection::Received, std::nullopt, {}}, false, false, true, false},
+        {"problems", {TrafficDirection::Problems, std::nullopt, {}}, false, false, false, true},
+        {"group 1", {TrafficDirection::All, 1, {}}, true, false, true, false},
+        {"group 3, through an escaped checksum", {TrafficDirection::All, 3, {}}, false, true, false, false},
+        {"received, group 2", {TrafficDirection::Received, 2, {}}, false, false, false, false},
         {"text, any case", {TrafficDirection::All, std::nullopt, QStringLiteral("2e 31")}, false, false, true, false},
         {"a command number as text", {TrafficDirection::All, std::nullopt, QStringLiteral(" 135:")}, false, false,
          true, false},
