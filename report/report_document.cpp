@@ -2,6 +2,7 @@
 
 #include "config/config_store.h"
 
+#include <QFileInfo>
 #include <QTextDocument>
 
 namespace vm {
@@ -33,8 +34,11 @@ const char* const kStyle = "body { font-family: sans-serif; font-size: 8pt; }"
 
 void AppendTable(QString& html, const ReportTable& table) {
     if (!table.caption.isEmpty()) html += QStringLiteral("<h3>%1</h3>\n").arg(CellText(table.caption));
-    html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\" "
-                           "style=\"border-collapse: collapse; border-color: #8090a0;\">\n<thead><tr>");
+    // Wide tables take the page's width; a short list of settings stays narrow.
+    const QString width = table.headers.size() >= 5 ? QStringLiteral("100%") : QStringLiteral("60%");
+    html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"%1\" "
+                           "style=\"border-collapse: collapse; border-color: #8090a0;\">\n<thead><tr>")
+                .arg(width);
     for (const QString& header : table.headers)
         html += QStringLiteral("<th>%1</th>").arg(CellText(header));
     html += QStringLiteral("</tr></thead>\n<tbody>\n");
@@ -54,15 +58,30 @@ ReportHead MakeReportHead(const ConfigStore& store, const QString& file) {
     return {store.boxName(), file, QDateTime::currentDateTime(), QStringLiteral(VOLTMAST_VERSION)};
 }
 
+namespace {
+
+// What the report is of: the unit's name, or the file's when it has none (a
+// .cfg file holds no unit name).
+QString Subject(const ReportHead& head) {
+    if (!head.unitName.isEmpty()) return head.unitName;
+    if (!head.file.isEmpty()) return QFileInfo(head.file).fileName();
+    return QStringLiteral("(no name)");
+}
+
+} // namespace
+
 QString ReportHtml(const ReportHead& head, const std::vector<ReportSection>& sections) {
-    const QString unit = head.unitName.isEmpty() ? QStringLiteral("(no name)") : head.unitName;
+    const QString subject = Subject(head);
+    const QString unit = !head.unitName.isEmpty() ? head.unitName
+                         : head.file.isEmpty()    ? QStringLiteral("(no name)")
+                                                  : QStringLiteral("(a .cfg file holds none)");
     QString html = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                   "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
                                   "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/>\n"
                                   "<title>Configuration report: %1</title>\n<style type=\"text/css\">%2</style>\n"
                                   "</head>\n<body>\n")
-                       .arg(CellText(unit), QLatin1String(kStyle));
-    html += QStringLiteral("<h1>Configuration report: %1</h1>\n").arg(CellText(unit));
+                       .arg(CellText(subject), QLatin1String(kStyle));
+    html += QStringLiteral("<h1>Configuration report: %1</h1>\n").arg(CellText(subject));
     html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\">\n");
     const QString rows[][2] = {
         {QStringLiteral("Unit name"), unit},
@@ -95,8 +114,7 @@ QString ReportHtml(const ReportHead& head, const ConfigStore& store) {
 
 QString ReportFooter(const ReportHead& head) {
     return QStringLiteral("%1  -  %2  -  Voltmast Tool %3")
-        .arg(head.unitName.isEmpty() ? QStringLiteral("(no name)") : head.unitName,
-             head.date.toString(QStringLiteral("yyyy-MM-dd HH:mm")), head.version);
+        .arg(Subject(head), head.date.toString(QStringLiteral("yyyy-MM-dd HH:mm")), head.version);
 }
 
 std::unique_ptr<QTextDocument> ReportTextDocument(const QString& html) {

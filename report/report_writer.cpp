@@ -73,6 +73,9 @@ int PaintReport(const QString& html, QPagedPaintDevice& device, const QString& f
         painter.translate(0, -page * bodyHeight);
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = QRectF(0, page * bodyHeight, width, bodyHeight);
+        // The layout draws whole blocks: a heading moved to the next page
+        // would show at this one's foot as well.
+        painter.setClipRect(context.clip);
         context.palette.setColor(QPalette::Text, Qt::black);
         doc->documentLayout()->draw(&painter, context);
         painter.restore();
