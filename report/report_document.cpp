@@ -32,6 +32,8 @@ const char* const kStyle = "body { font-family: sans-serif; font-size: 8pt; }"
                            " td.head { font-weight: bold; }"
                            " p.note { font-size: 7pt; color: #404040; margin-top: 3px; }";
 
+constexpr int kLongestUnbroken = 40;
+
 void AppendTable(QString& html, const ReportTable& table) {
     if (!table.caption.isEmpty()) html += QStringLiteral("<h3>%1</h3>\n").arg(CellText(table.caption));
     // Wide tables take the page's width; a short list of settings stays narrow.
@@ -44,8 +46,11 @@ void AppendTable(QString& html, const ReportTable& table) {
     html += QStringLiteral("</tr></thead>\n<tbody>\n");
     for (const QStringList& row : table.rows) {
         html += QStringLiteral("<tr>");
+        // A name or value never breaks inside; a long list of outputs may.
         for (const QString& cell : row)
-            html += QStringLiteral("<td>%1</td>").arg(CellText(cell));
+            html += (cell.size() > kLongestUnbroken ? QStringLiteral("<td>%1</td>")
+                                                    : QStringLiteral("<td style=\"white-space: nowrap;\">%1</td>"))
+                        .arg(CellText(cell));
         html += QStringLiteral("</tr>\n");
     }
     html += QStringLiteral("</tbody>\n</table>\n");
@@ -85,7 +90,7 @@ QString ReportHtml(const ReportHead& head, const std::vector<ReportSection>& sec
     html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\">\n");
     const QString rows[][2] = {
         {QStringLiteral("Unit name"), unit},
-        {QStringLiteral("File"), head.file.isEmpty() ? QStringLiteral("(read from the unit, not saved)") : head.file},
+        {QStringLiteral("File"), head.file.isEmpty() ? QStringLiteral("(none)") : head.file},
         {QStringLiteral("Date"), head.date.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
         {QStringLiteral("Tool"), QStringLiteral("Voltmast Tool %1").arg(head.version)},
     };

@@ -18,7 +18,7 @@ class ConfigStore;
 
 struct ReportHead {
     QString unitName; // the store's box name
-    QString file;     // where the configuration came from; empty: not from a file
+    QString file;     // the file the configuration came from or went to; empty: none
     QDateTime date;
     QString version;  // the tool's version
 };

@@ -94,7 +94,7 @@ int Run(CommandIo& io, const ReportArgs& a) {
     }
     CliSession session(link, io.err);
     if (!session.workflow().Read()) return 1;
-    return Write(session.store(), QString(), a, io.out, io.err);
+    return Write(session.store(), QString(), a, io.out, io.err); // "File: (none)": the unit's own
 }
 
 } // namespace
