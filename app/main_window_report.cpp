@@ -34,14 +34,16 @@ ReportHead WindowReportHead(const ConfigStore& store, const SessionState& state)
 void TMainForm::MenuPrintClick() {
     QPrinter printer(QPrinter::HighResolution);
     const QPageSize::PageSizeId size = printer.pageLayout().pageSize().id();
-    printer.setPageLayout(ReportPageLayout(size == QPageSize::Letter ? ReportPaper::Letter : ReportPaper::A4));
+    printer.setPageLayout(
+        ReportPageLayout(size == QPageSize::Letter ? ReportPaper::Letter : ReportPaper::A4));
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Print configuration report"));
     if (dialog.exec() != QDialog::Accepted) return;
     const ReportHead head = WindowReportHead(store_, unit_.state());
     const int pages = PaintReport(ReportHtml(head, store_), printer, ReportFooter(head));
     if (pages == 0) {
-        prompt_.ShowError(QStringLiteral("The report could not be printed on %1.").arg(printer.printerName()));
+        prompt_.ShowError(
+            QStringLiteral("The report could not be printed on %1.").arg(printer.printerName()));
         return;
     }
     statusBar()->showMessage(QStringLiteral("Printed the report, %1 pages").arg(pages), 5000);
@@ -50,7 +52,8 @@ void TMainForm::MenuPrintClick() {
 void TMainForm::MenuExportReportClick() {
     const QString path = prompt_.AskSaveFile(kReportFilter, QStringLiteral("pdf"), settings_.configPath);
     if (path.isEmpty()) return;
-    const ReportWriteResult result = WriteReport(WindowReportHead(store_, unit_.state()), store_, path, LocalPaper());
+    const ReportWriteResult result =
+        WriteReport(WindowReportHead(store_, unit_.state()), store_, path, LocalPaper());
     if (!result.ok) {
         prompt_.ShowError(result.error);
         return;

@@ -48,8 +48,9 @@ void AppendTable(QString& html, const ReportTable& table) {
         html += QStringLiteral("<tr>");
         // A name or value never breaks inside; a long list of outputs may.
         for (const QString& cell : row)
-            html += (cell.size() > kLongestUnbroken ? QStringLiteral("<td>%1</td>")
-                                                    : QStringLiteral("<td style=\"white-space: nowrap;\">%1</td>"))
+            html += (cell.size() > kLongestUnbroken
+                         ? QStringLiteral("<td>%1</td>")
+                         : QStringLiteral("<td style=\"white-space: nowrap;\">%1</td>"))
                         .arg(CellText(cell));
         html += QStringLiteral("</tr>\n");
     }
@@ -80,12 +81,13 @@ QString ReportHtml(const ReportHead& head, const std::vector<ReportSection>& sec
     const QString unit = !head.unitName.isEmpty() ? head.unitName
                          : head.file.isEmpty()    ? QStringLiteral("(no name)")
                                                   : QStringLiteral("(a .cfg file holds none)");
-    QString html = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                  "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
-                                  "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/>\n"
-                                  "<title>Configuration report: %1</title>\n<style type=\"text/css\">%2</style>\n"
-                                  "</head>\n<body>\n")
-                       .arg(CellText(subject), QLatin1String(kStyle));
+    QString html =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
+                       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/>\n"
+                       "<title>Configuration report: %1</title>\n<style type=\"text/css\">%2</style>\n"
+                       "</head>\n<body>\n")
+            .arg(CellText(subject), QLatin1String(kStyle));
     html += QStringLiteral("<h1>Configuration report: %1</h1>\n").arg(CellText(subject));
     html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\">\n");
     const QString rows[][2] = {
@@ -95,7 +97,8 @@ QString ReportHtml(const ReportHead& head, const std::vector<ReportSection>& sec
         {QStringLiteral("Tool"), QStringLiteral("Voltmast Tool %1").arg(head.version)},
     };
     for (const auto& row : rows)
-        html += QStringLiteral("<tr><td class=\"head\">%1</td><td>%2</td></tr>\n").arg(CellText(row[0]), CellText(row[1]));
+        html += QStringLiteral("<tr><td class=\"head\">%1</td><td>%2</td></tr>\n")
+                    .arg(CellText(row[0]), CellText(row[1]));
     html += QStringLiteral("</table>\n");
     html += QStringLiteral("<p>Sections:");
     for (std::size_t i = 0; i < sections.size(); ++i)

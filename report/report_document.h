@@ -20,7 +20,7 @@ struct ReportHead {
     QString unitName; // the store's box name
     QString file;     // the file the configuration came from or went to; empty: none
     QDateTime date;
-    QString version;  // the tool's version
+    QString version; // the tool's version
 };
 
 // The head of a store: its box name, the file given, now, this build's version.

@@ -49,7 +49,8 @@ QString VirtualTermText(const ConfigStore& store, int index) {
 }
 
 QString ListedText(const char* const* texts, int count, int index) {
-    return index >= 0 && index < count ? QString::fromLatin1(texts[index]) : QStringLiteral("(%1)").arg(index);
+    return index >= 0 && index < count ? QString::fromLatin1(texts[index])
+                                       : QStringLiteral("(%1)").arg(index);
 }
 
 QString CanIdText(std::int32_t id) { return QStringLiteral("0x") + HexIdText(static_cast<unsigned>(id)); }
@@ -80,7 +81,8 @@ QString OutputText(const ConfigStore& store, int channel) {
 QString CheckedOutputs(const ConfigStore& store, const std::vector<bool>& checks, int limit) {
     QStringList outputs;
     for (int ch = 1; ch <= kOutputCount && ch <= static_cast<int>(checks.size()); ++ch)
-        if (checks[static_cast<std::size_t>(ch - 1)] && outputs.size() < limit) outputs << OutputText(store, ch);
+        if (checks[static_cast<std::size_t>(ch - 1)] && outputs.size() < limit)
+            outputs << OutputText(store, ch);
     return outputs.isEmpty() ? QStringLiteral("-") : outputs.join(QStringLiteral(", "));
 }
 
@@ -104,18 +106,27 @@ QString BytePositionsText(int high, int low) {
 
 ReportSection OutputsSection(const ConfigStore& store) {
     ReportTable t;
-    t.headers = {QStringLiteral("No."),        QStringLiteral("Name"),       QStringLiteral("Output pin"),
-                 QStringLiteral("Max. [A]"),   QStringLiteral("Peak [sec]"), QStringLiteral("Input Trigger"),
-                 QStringLiteral("Trig By"),    QStringLiteral("Input pin"),  QStringLiteral("Delay [sec]"),
-                 QStringLiteral("Timer[sec]"), QStringLiteral("PWM"),        QStringLiteral("Low current Min. [A]"),
+    t.headers = {QStringLiteral("No."),
+                 QStringLiteral("Name"),
+                 QStringLiteral("Output pin"),
+                 QStringLiteral("Max. [A]"),
+                 QStringLiteral("Peak [sec]"),
+                 QStringLiteral("Input Trigger"),
+                 QStringLiteral("Trig By"),
+                 QStringLiteral("Input pin"),
+                 QStringLiteral("Delay [sec]"),
+                 QStringLiteral("Timer[sec]"),
+                 QStringLiteral("PWM"),
+                 QStringLiteral("Low current Min. [A]"),
                  QStringLiteral("Low current Timer[sec]")};
     const PwmControls& pwm = store.pwm();
     for (int ch = 1; ch <= kOutputCount; ++ch) {
         const OutputControls o = store.output(ch);
         const bool high = ch <= kHighPowerCount;
         const rules::TriggerView view = rules::ViewForTrigger(o.trigger);
-        const QString level =
-            !view.levelKept && o.level >= 0 && o.level < view.levelItems.size() ? view.levelItems[o.level] : QString();
+        const QString level = !view.levelKept && o.level >= 0 && o.level < view.levelItems.size()
+                                  ? view.levelItems[o.level]
+                                  : QString();
         const int onTime = OutputOnTime(store, ch);
         QString pwmText;
         if (ch == 6) pwmText = YesNo(pwm.pwm1);
@@ -124,8 +135,9 @@ ReportSection OutputsSection(const ConfigStore& store) {
                           high ? TenthsText(OutputMaxCurrent(store, ch)) : QString(),
                           high ? TenthsText(OutputPeakTime(store, ch)) : QString(),
                           report::TriggerSourceText(store, o.trigger), level, Unbracketed(view.pinLabel),
-                          TenthsText(OutputDelay(store, ch)), onTime == 0 ? rules::kContinuousText : TenthsText(onTime),
-                          pwmText, high ? TenthsText(OutputLowCurrent(store, ch)) : QString(),
+                          TenthsText(OutputDelay(store, ch)),
+                          onTime == 0 ? rules::kContinuousText : TenthsText(onTime), pwmText,
+                          high ? TenthsText(OutputLowCurrent(store, ch)) : QString(),
                           high ? TenthsText(OutputLowCurrentTime(store, ch)) : QString()});
     }
     t.note = QStringLiteral("Channels 1..18 are high power (current, peak and low current settings); "
@@ -135,7 +147,8 @@ ReportSection OutputsSection(const ConfigStore& store) {
 
 ReportSection InputsSection(const ConfigStore& store) {
     ReportTable t;
-    t.headers = {QStringLiteral("No."), QStringLiteral("Name"), QStringLiteral("Mode"), QStringLiteral("Input pin")};
+    t.headers = {QStringLiteral("No."), QStringLiteral("Name"), QStringLiteral("Mode"),
+                 QStringLiteral("Input pin")};
     for (int n = 1; n <= kInputCount; ++n) {
         const int mode = InputMode(store, n);
         t.rows.push_back({QString::number(n), InputName(store, n),
@@ -149,42 +162,46 @@ ReportSection InputsSection(const ConfigStore& store) {
 ReportSection CanRulesSection(const ConfigStore& store) {
     ReportTable conditions;
     conditions.caption = QStringLiteral("Switching");
-    conditions.headers = {QStringLiteral("No."),       QStringLiteral("Name"),      QStringLiteral("ON CAN ID"),
-                          QStringLiteral("ON op."),    QStringLiteral("ON value"),  QStringLiteral("ON data byte"),
-                          QStringLiteral("OFF CAN ID"), QStringLiteral("OFF op."),  QStringLiteral("OFF value"),
-                          QStringLiteral("OFF data byte")};
+    conditions.headers = {QStringLiteral("No."),        QStringLiteral("Name"),
+                          QStringLiteral("ON CAN ID"),  QStringLiteral("ON op."),
+                          QStringLiteral("ON value"),   QStringLiteral("ON data byte"),
+                          QStringLiteral("OFF CAN ID"), QStringLiteral("OFF op."),
+                          QStringLiteral("OFF value"),  QStringLiteral("OFF data byte")};
     ReportTable parameters;
     parameters.caption = QStringLiteral("Parameters");
-    parameters.headers = {QStringLiteral("No."),         QStringLiteral("Name"),       QStringLiteral("Row counter"),
-                          QStringLiteral("Byte number"), QStringLiteral("Byte value"), QStringLiteral("Data type"),
-                          QStringLiteral("Dimension"),   QStringLiteral("Multiplicator"), QStringLiteral("Offset")};
+    parameters.headers = {
+        QStringLiteral("No."),         QStringLiteral("Name"),          QStringLiteral("Row counter"),
+        QStringLiteral("Byte number"), QStringLiteral("Byte value"),    QStringLiteral("Data type"),
+        QStringLiteral("Dimension"),   QStringLiteral("Multiplicator"), QStringLiteral("Offset")};
     for (int i = 0; i < kCanRuleCount; ++i) {
         const CanInputRule rule = CanRuleRecord(store, i);
         const QString number = QString::number(i + 1);
         const QString name = CanInputName(store, i + 1);
         const bool isSigned = rule.dataType == 1;
-        conditions.rows.push_back({number, name, CanIdText(rule.onId), ListedText(kOperatorTexts, 6, rule.onOperator),
-                                   rules::CanValueText(rule.onValue, isSigned),
-                                   report::BytePositionsText(rule.onHighPos, rule.onLowPos), CanIdText(rule.offId),
-                                   ListedText(kOperatorTexts, 6, rule.offOperator),
-                                   rules::CanValueText(rule.offValue, isSigned),
-                                   report::BytePositionsText(rule.offHighPos, rule.offLowPos)});
+        conditions.rows.push_back(
+            {number, name, CanIdText(rule.onId), ListedText(kOperatorTexts, 6, rule.onOperator),
+             rules::CanValueText(rule.onValue, isSigned),
+             report::BytePositionsText(rule.onHighPos, rule.onLowPos), CanIdText(rule.offId),
+             ListedText(kOperatorTexts, 6, rule.offOperator), rules::CanValueText(rule.offValue, isSigned),
+             report::BytePositionsText(rule.offHighPos, rule.offLowPos)});
         const QString type = rule.dataType == 0 ? QStringLiteral("Unsigned")
-                             : isSigned        ? QStringLiteral("Signed")
-                                               : QStringLiteral("(%1)").arg(rule.dataType);
-        parameters.rows.push_back({number, name, rule.rowEnable ? QStringLiteral("on") : QStringLiteral("off"),
-                                   QString::number(rule.rowByte), QString::number(rule.rowValue), type,
-                                   rule.dimension, QString::asprintf("%3.6f", static_cast<double>(rule.multiplicator)),
-                                   QString::number(rule.offset)});
+                             : isSigned         ? QStringLiteral("Signed")
+                                                : QStringLiteral("(%1)").arg(rule.dataType);
+        parameters.rows.push_back(
+            {number, name, rule.rowEnable ? QStringLiteral("on") : QStringLiteral("off"),
+             QString::number(rule.rowByte), QString::number(rule.rowValue), type, rule.dimension,
+             QString::asprintf("%3.6f", static_cast<double>(rule.multiplicator)),
+             QString::number(rule.offset)});
     }
-    conditions.note = QStringLiteral("Data bytes 0..7 of the message: Hi and Lo hold the value's high and low byte.");
+    conditions.note =
+        QStringLiteral("Data bytes 0..7 of the message: Hi and Lo hold the value's high and low byte.");
     parameters.note = QStringLiteral("Value f(x) = Multiplicator * Digits + Offset");
     return {QStringLiteral("CAN inputs"), {conditions, parameters}};
 }
 
 ReportSection VirtualInputsSection(const ConfigStore& store) {
     ReportTable t;
-    t.headers = {QStringLiteral("No."),    QStringLiteral("Name"),        QStringLiteral("Term 1"),
+    t.headers = {QStringLiteral("No."),         QStringLiteral("Name"),     QStringLiteral("Term 1"),
                  QStringLiteral("Delay [sec]"), QStringLiteral("Operator"), QStringLiteral("Term 2"),
                  QStringLiteral("Delay [sec]"), QStringLiteral("Operator"), QStringLiteral("Term 3"),
                  QStringLiteral("Delay [sec]")};
@@ -204,15 +221,20 @@ ReportSection VirtualInputsSection(const ConfigStore& store) {
 
 ReportSection FlashSection(const ConfigStore& store) {
     ReportTable t;
-    t.headers = {QStringLiteral("No."),           QStringLiteral("Name"),      QStringLiteral("Input Trigger"),
-                 QStringLiteral("Flash [msec]"),  QStringLiteral("Duration [msec]"), QStringLiteral("Continues"),
+    t.headers = {QStringLiteral("No."),
+                 QStringLiteral("Name"),
+                 QStringLiteral("Input Trigger"),
+                 QStringLiteral("Flash [msec]"),
+                 QStringLiteral("Duration [msec]"),
+                 QStringLiteral("Continues"),
                  QStringLiteral("Outputs")};
     for (int i = 0; i < kFlashCount; ++i) {
         const FlashDef f = FlashRecord(store, i);
         // A code no entry has shows nothing, as on the page.
         const int trigger = TriggerIndexFromCode(f.trigger);
-        const QString triggerText =
-            TriggerCodeFromIndex(trigger) == f.trigger ? report::TriggerSourceText(store, trigger) : QString();
+        const QString triggerText = TriggerCodeFromIndex(trigger) == f.trigger
+                                        ? report::TriggerSourceText(store, trigger)
+                                        : QString();
         std::vector<bool> checks(kOutputCount, false);
         for (std::uint8_t slot : f.outputs)
             if (slot < kOutputCount) checks[slot] = true;
@@ -226,15 +248,17 @@ ReportSection FlashSection(const ConfigStore& store) {
 ReportSection BatteryStartCanSection(const ConfigStore& store) {
     const QStringList headers{QStringLiteral("Setting"), QStringLiteral("Value")};
     const LowBatteryControls& lb = store.lowBattery();
-    ReportTable battery{QStringLiteral("Low Battery"), headers,
-                        {{QStringLiteral("Low Threshold [Volt]"), lb.lowThreshold},
-                         {QStringLiteral("High Threshold [Volt]"), lb.upperThreshold},
-                         {QStringLiteral("Disable output"),
-                          report::CheckedOutputs(store, ChecksOf(lb.list),
-                                                 rules::CheckLimit(rules::CheckList::LowBattery))}},
-                        QString()};
+    ReportTable battery{
+        QStringLiteral("Low Battery"),
+        headers,
+        {{QStringLiteral("Low Threshold [Volt]"), lb.lowThreshold},
+         {QStringLiteral("High Threshold [Volt]"), lb.upperThreshold},
+         {QStringLiteral("Disable output"),
+          report::CheckedOutputs(store, ChecksOf(lb.list), rules::CheckLimit(rules::CheckList::LowBattery))}},
+        QString()};
     const StartButtonControls& sb = store.startButton();
-    ReportTable start{QStringLiteral("Special Start Button"), headers,
+    ReportTable start{QStringLiteral("Special Start Button"),
+                      headers,
                       {{QStringLiteral("Input Trigger"), report::TriggerSourceText(store, sb.trigger)},
                        {QStringLiteral("Outputs"),
                         report::CheckedOutputs(store, ChecksOf(sb.list),
@@ -244,7 +268,8 @@ ReportSection BatteryStartCanSection(const ConfigStore& store) {
     const QString input = can.inputIndex >= 0 && can.inputIndex < kInputCount
                               ? report::TriggerSourceText(store, kFirstInputSource + can.inputIndex)
                               : QString();
-    ReportTable settings{QStringLiteral("CAN settings"), headers,
+    ReportTable settings{QStringLiteral("CAN settings"),
+                         headers,
                          {{QStringLiteral("CAN switching enabled if input is active"), YesNo(can.enable)},
                           {QStringLiteral("Input"), input}},
                          QString()};
@@ -274,9 +299,11 @@ ReportSection CanExportsSection(const ConfigStore& store) {
             for (int k = 0; k < kExport1Boxes - 6; ++k) {
                 QString text = ExportChoiceText(store, box(6 + k), kHighPowerCount);
                 if (k >= inUse) text += QStringLiteral(" (row not counted)");
-                t.rows.push_back({QStringLiteral("Data byte 7, Counter %1").arg(k + 1, 2, 10, QLatin1Char('0')), text});
+                t.rows.push_back(
+                    {QStringLiteral("Data byte 7, Counter %1").arg(k + 1, 2, 10, QLatin1Char('0')), text});
             }
-            t.note = QStringLiteral("Channel output, The current is divided by 4. Data byte 0 is the row count.");
+            t.note =
+                QStringLiteral("Channel output, The current is divided by 4. Data byte 0 is the row count.");
         } else {
             t.headers = {QStringLiteral("Data byte")};
             for (int bit = 7; bit >= 0; --bit)
@@ -291,10 +318,12 @@ ReportSection CanExportsSection(const ConfigStore& store) {
                 t.rows.push_back(row);
             }
             if (n == 2) t.note = QStringLiteral("Channel Output status, If bit = 1 the channel is ON. ");
-            if (n == 3) t.note = QStringLiteral("Channel ERROR bit, If bit = 1 the channel is in error state. ");
+            if (n == 3)
+                t.note = QStringLiteral("Channel ERROR bit, If bit = 1 the channel is in error state. ");
             if (n == 4)
-                t.note = QStringLiteral("Data bytes 0..3: Channel Output status, If bit = 1 the channel is ON. "
-                                        "Data bytes 4..7: Channel ERROR bit, If bit = 1 the channel is in error state.");
+                t.note = QStringLiteral(
+                    "Data bytes 0..3: Channel Output status, If bit = 1 the channel is ON. "
+                    "Data bytes 4..7: Channel ERROR bit, If bit = 1 the channel is in error state.");
             else
                 t.note += QStringLiteral("Data byte 5: Total current used. 'scale 1 = 1Amp'");
         }

@@ -12,10 +12,10 @@ namespace vm {
 class ConfigStore;
 
 struct ReportTable {
-    QString caption;       // may be empty
-    QStringList headers;   // repeated at the top of each page the table runs onto
+    QString caption;     // may be empty
+    QStringList headers; // repeated at the top of each page the table runs onto
     std::vector<QStringList> rows;
-    QString note;          // a line below the table; may be empty
+    QString note; // a line below the table; may be empty
 };
 
 struct ReportSection {

@@ -68,8 +68,9 @@ Target TargetOf(const CLI::App& top) {
 
 int Write(const ConfigStore& store, const QString& from, const ReportArgs& a, std::ostream& out,
           std::ostream& err) {
-    const ReportWriteResult result = WriteReport(MakeReportHead(store, from), store, QString::fromStdString(a.output),
-                                                 *ParseReportPaper(QString::fromStdString(a.paper)));
+    const ReportWriteResult result =
+        WriteReport(MakeReportHead(store, from), store, QString::fromStdString(a.output),
+                    *ParseReportPaper(QString::fromStdString(a.paper)));
     if (!result.ok) {
         err << Str(result.error) << std::endl;
         return 1;

@@ -113,8 +113,10 @@ std::map<QString, QString> SectionTexts(const QString& html) {
             current = heading;
         } else if (xml.isCharacters()) {
             const QString text = xml.text().toString().replace(QChar(0xA0), QLatin1Char(' '));
-            if (inHeading) heading += text;
-            else if (!current.isEmpty()) texts[current] += text;
+            if (inHeading)
+                heading += text;
+            else if (!current.isEmpty())
+                texts[current] += text;
         } else if (xml.isEndElement() && !current.isEmpty()) {
             texts[current] += QLatin1Char('\n');
         }
@@ -132,7 +134,8 @@ TEST(ReportTables, EveryNameAndIdentifierOfARandomConfigurationIsInItsSection) {
         ConfigStore store;
         Randomise(store, r);
         const std::vector<ReportSection> sections = ReportSections(store);
-        const ReportHead head{store.boxName(), QStringLiteral("/tmp/a <b>.cfg"), QDateTime(), QStringLiteral("9.9")};
+        const ReportHead head{store.boxName(), QStringLiteral("/tmp/a <b>.cfg"), QDateTime(),
+                              QStringLiteral("9.9")};
         const QString html = ReportHtml(head, sections);
         auto texts = SectionTexts(html);
 
@@ -163,7 +166,8 @@ TEST(ReportTables, EveryNameAndIdentifierOfARandomConfigurationIsInItsSection) {
         for (int n = 1; n <= kFlashCount; ++n)
             expected.push_back({FlashName(store, n), QStringLiteral("Flash functions")});
         for (int n = 1; n <= 4; ++n)
-            expected.push_back({QStringLiteral("CAN ID 0x") + store.canExport(n).id, QStringLiteral("CAN exports")});
+            expected.push_back(
+                {QStringLiteral("CAN ID 0x") + store.canExport(n).id, QStringLiteral("CAN exports")});
 
         QTextDocument doc;
         doc.setHtml(html);
@@ -184,8 +188,10 @@ TEST(ReportTables, EveryNameAndIdentifierOfARandomConfigurationIsInItsSection) {
 TEST(ReportTables, SectionsComeInOrderEachOnItsOwnPageWithRepeatedHeaders) {
     ConfigStore store;
     const std::vector<ReportSection> sections = ReportSections(store);
-    const QStringList titles{"Outputs", "Inputs", "CAN inputs", "Virtual inputs", "Flash functions",
-                             "Low battery, start button and CAN settings", "CAN exports"};
+    const QStringList titles{"Outputs",         "Inputs",
+                             "CAN inputs",      "Virtual inputs",
+                             "Flash functions", "Low battery, start button and CAN settings",
+                             "CAN exports"};
     ASSERT_EQ(sections.size(), static_cast<std::size_t>(titles.size()));
     std::size_t tables = 0;
     for (std::size_t i = 0; i < sections.size(); ++i) {

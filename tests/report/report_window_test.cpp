@@ -21,7 +21,8 @@ class ReportWindowTest : public ::testing::Test {
 protected:
     ReportWindowTest() {
         auto link = std::make_unique<UsbThread>(std::make_unique<FixedDirectory>(), &log);
-        form = std::make_unique<TMainForm>(std::move(link), log, prompt, AppSettings(dir.filePath("t.INI"), dir.path()));
+        form = std::make_unique<TMainForm>(std::move(link), log, prompt,
+                                           AppSettings(dir.filePath("t.INI"), dir.path()));
         form->timer1().stop();
         form->timerVersion().stop();
     }

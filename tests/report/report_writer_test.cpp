@@ -101,7 +101,8 @@ TEST(ReportWriter, RefusalsNameTheFileAndLeaveNothing) {
     const QByteArray before = Contents(kept);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     store.setBoxName("changed");
-    const ReportWriteResult again = WriteReport(MakeReportHead(store, QString()), store, kept, ReportPaper::A4);
+    const ReportWriteResult again =
+        WriteReport(MakeReportHead(store, QString()), store, kept, ReportPaper::A4);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!again.ok) EXPECT_EQ(Contents(kept), before); // root may write anyway
 }
