@@ -5,11 +5,14 @@
 #include "link/device_directory.h"
 #include "link/traffic_log.h"
 #include "link/usb_thread.h"
+#include "report/report_document.h"
+#include "report/report_writer.h"
 #include "tests/support/scripted_prompt.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -81,4 +84,17 @@ TEST_F(ReportWindowTest, AnExportThatCannotBeWrittenSaysWhy) {
     EXPECT_TRUE(prompt.errors[0].contains("a report is written as .pdf or .html"));
     EXPECT_TRUE(prompt.errors[1].contains("no/such/r.pdf: cannot be written"));
     EXPECT_FALSE(QFile::exists(dir.filePath("r.txt")));
+}
+
+// What Print... sends to the printer the dialog chose, here one that writes a file.
+TEST_F(ReportWindowTest, ThePrinterGetsTheReportPages) {
+    SetOutputName(form->store(), 2, "Wipers");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printed.pdf"));
+    printer.setPageLayout(ReportPageLayout(ReportPaper::Letter));
+    const ReportHead head = MakeReportHead(form->store(), QString());
+    const int pages = PaintReport(ReportHtml(head, form->store()), printer, ReportFooter(head));
+    EXPECT_GE(pages, 8);
+    EXPECT_TRUE(contents(dir.filePath("printed.pdf")).startsWith("%PDF"));
 }
