@@ -80,6 +80,9 @@ public:
     // Field kit (main_window_field.cpp).
     void MenuCompareClick();
     void MenuExportDbcClick();
+    // The configuration report (main_window_report.cpp).
+    void MenuPrintClick();
+    void MenuExportReportClick();
     // History (main_window_history.cpp): the copies kept before each write.
     void MenuHistoryClick();
     // Uploads a kept copy after asking, then compares the unit with it.

@@ -6,9 +6,11 @@
 
 #include <CLI/CLI.hpp>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -52,10 +54,28 @@ std::optional<std::string> UnknownCommand(const CommandRegistry& registry, int a
     return std::nullopt;
 }
 
+// The report lays out text, which takes fonts and so a GUI application; it
+// shows nothing, so it runs on the offscreen platform, with or without a display.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--port" || arg == "--device" || arg == "--history-dir") {
+            ++i;
+            continue;
+        }
+        if (arg.empty() || arg[0] == '-') continue;
+        if (arg != "report") break;
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> application = MakeApplication(argc, argv);
+    QCoreApplication& app = *application;
     quitOnSignals(app);
 
     CLI::App cli{"Voltmast Tool command line"};

@@ -20,7 +20,7 @@ std::vector<Command> AllCommands() {
                                 PingCommand(), ErrorsCommand(), RebootCommand(), EepromCommand(),
                                 DiffCommand(), DbcCommand(), CheckCommand(), LogCommand(), SwitchCommand(),
                                 AutoCommand(), DiagCommand(), CanMonitorCommand(), HistoryCommand(),
-                                RestoreCommand()};
+                                RestoreCommand(), ReportCommand()};
     // A tool whose row names no command has none.
     std::erase_if(all, [](const Command& c) { return c.name.empty(); });
     return all;

@@ -38,6 +38,7 @@ Command DiffCommand();
 Command DbcCommand();
 Command CheckCommand();
 Command LogCommand();
+Command ReportCommand();
 // Live service work.
 Command SwitchCommand();
 Command AutoCommand();

@@ -85,7 +85,7 @@ TEST_F(MainFormTest, MenuCaptionsAndHiddenServiceMenu) {
     const QList<QPair<QString, QStringList>> expected{
         {"&File",
          {"&Open", "Save", "Read               F8", "Upload            F9", "Default settings",
-          "Compare with unit...", "History...", "Export CAN database...", "&Exit"}},
+          "Compare with unit...", "History...", "Export CAN database...", "Print...", "Export report...", "&Exit"}},
         {"&Edit", {"Undo", "Redo"}},
         {"&Connection", {"&USB"}},
         {"Tools", {"Firmware", "FIA ", "Live plot..."}},

@@ -1,4 +1,4 @@
-#include "pages/output_pins.h"
+#include "session/output_pins.h"
 
 #include <array>
 
