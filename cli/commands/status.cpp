@@ -1,5 +1,6 @@
 #include "cli/cli_session.h"
 #include "cli/commands/commands.h"
+#include "cli/json_output.h"
 #include "session/unit_session.h"
 
 #include <ostream>
@@ -34,7 +35,7 @@ void PrintStatus(const UnitSession& unit, LiveStatus& live, std::ostream& out) {
 
 // Checks the unit's version, then prints one round of live answers: the same
 // session, timers and version check as the window's.
-int RunStatus(CliLink& link, std::ostream& out, std::ostream& err) {
+int RunStatus(CliLink& link, bool json, std::ostream& out, std::ostream& err) {
     CliSession session(link, err);
     UnitSession& unit = session.unit();
     bool values = false, inputs = false;
@@ -49,14 +50,17 @@ int RunStatus(CliLink& link, std::ostream& out, std::ostream& err) {
         err << "no complete live status from the unit within " << kRoundTimeoutMs << " ms" << std::endl;
         return 1;
     }
-    PrintStatus(unit, unit.live(), out);
+    if (json)
+        json::Write(json::Status(unit.stats().version, unit.live()), out);
+    else
+        PrintStatus(unit, unit.live(), out);
     return 0;
 }
 
-int Run(CommandIo& io, const NoArgs&) { return RunStatus(*io.link, io.out, io.err); }
+int Run(CommandIo& io, const NoArgs&) { return RunStatus(*io.link, io.json, io.out, io.err); }
 
 } // namespace
 
-Command StatusCommand() { return MakeCommand<NoArgs>(kText, Reach::Unit, nullptr, Run); }
+Command StatusCommand() { return WithJson(MakeCommand<NoArgs>(kText, Reach::Unit, nullptr, Run)); }
 
 } // namespace vm::cli
