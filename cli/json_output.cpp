@@ -1,14 +1,13 @@
 #include "cli/json_output.h"
 
 #include "config/config_diff.h"
-#include "session/config_history.h"
+#include "session/list_export.h"
 #include "session/diagnostics_table.h"
 #include "session/live_status.h"
 #include "tools/calibration/calibration_logic.h"
 #include "tools/runtime_errors/runtime_errors_logic.h"
 #include "tools/system_setup/system_setup_logic.h"
 
-#include <QDir>
 #include <QJsonDocument>
 #include <algorithm>
 #include <ostream>
@@ -117,27 +116,10 @@ QJsonObject CalibrationChannel(int channel, const std::optional<ChannelCalibrati
 }
 
 QJsonArray Differences(const ConfigComparison& comparison) {
-    QJsonArray list;
-    for (const ConfigDifference& d : comparison.differences) {
-        const auto shown = [&](const QString& v) {
-            return IsMissingValue(v) ? QJsonValue() : QJsonValue(ShownValue(d.stem, v));
-        };
-        list.append(QJsonObject{{QStringLiteral("section"), d.section},
-                                {QStringLiteral("key"), d.key},
-                                {QStringLiteral("a"), shown(d.a)},
-                                {QStringLiteral("b"), shown(d.b)}});
-    }
-    return list;
+    return ListJsonArray(DifferencesList(comparison.differences));
 }
 
-QJsonObject History(const HistoryEntry& e) {
-    const QDateTime time = e.time.toOffsetFromUtc(e.time.offsetFromUtc());
-    return {{QStringLiteral("time"), time.toString(Qt::ISODate)},
-            {QStringLiteral("unit"), e.unit},
-            {QStringLiteral("serial"), TextOrNull(e.serial)},
-            {QStringLiteral("reason"), e.reason},
-            {QStringLiteral("path"), QDir::toNativeSeparators(e.path)}};
-}
+QJsonArray History(const std::vector<HistoryEntry>& entries) { return ListJsonArray(HistoryList(entries)); }
 
 QJsonArray Devices(const QStringList& descriptions) { return QJsonArray::fromStringList(descriptions); }
 

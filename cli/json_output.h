@@ -45,7 +45,7 @@ QJsonObject CalibrationChannel(int channel, const std::optional<ChannelCalibrati
 // {section, key, a, b} per difference, the values as the text lines show them.
 QJsonArray Differences(const ConfigComparison& comparison);
 
-QJsonObject History(const HistoryEntry& entry);
+QJsonArray History(const std::vector<HistoryEntry>& entries);
 
 QJsonArray Devices(const QStringList& descriptions);
 

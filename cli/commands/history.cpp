@@ -30,10 +30,7 @@ int RunHistory(const QString& dir, const std::string& unit, std::ostream& out, b
     const ConfigHistory history(dir);
     const std::vector<HistoryEntry> entries = history.List(QString::fromStdString(unit));
     if (asJson) {
-        QJsonArray list;
-        for (const HistoryEntry& e : entries)
-            list.append(json::History(e));
-        json::Write(list, out);
+        json::Write(json::History(entries), out);
         return 0;
     }
     for (const HistoryEntry& e : entries) {
