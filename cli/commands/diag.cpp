@@ -58,7 +58,8 @@ int RunDiag(CommandIo& io, const DiagArgs& args) {
         else if (!io.json)
             out << line.toStdString() << '\n';
     }
-    if (io.json) json::Write(json::Diag(reader.table()), out);
+    // A document is the whole table or none.
+    if (io.json && missing == 0) json::Write(json::Diag(reader.table()), out);
     out << std::flush;
     if (missing > 0) {
         err << "the unit's answers left out " << missing << " channels" << std::endl;

@@ -19,6 +19,7 @@ sed -e 's/^MAX_CURRENT3=.*/MAX_CURRENT3=133/' "$tmp/unit.cfg" >"$tmp/changed.cfg
 cli upload "$tmp/unit.cfg" >/dev/null 2>&1
 was="$(sed -n 's/^MAX_CURRENT3=//p' "$tmp/unit.cfg" | tr -d '\r')"
 amps="$((was / 10)).$((was % 10)) A"
+name="$(sed -n '/^\[OUTPUT\]/,/^\[/s/^NAME5=//p' "$tmp/unit.cfg" | tr -d '\r')"
 
 # what | shape | exit | what must hold of d | arguments
 while IFS='|' read -r what kind rc_expected holds args; do
@@ -32,6 +33,7 @@ done <<ROWS
 --json before --version|version|0|True|--json --version
 status|status|0|d['channels'][4]['fault'] == 'OPEN' and d['channels'][19]['current'] is None and d['channels'][0]['channel'] == 1|--json status
 status --json after the word|status|0|True|status --json
+status --names: the outputs' names from the configuration|status|0|d['channels'][4]['name'] == '$name' and all(c['name'] for c in d['channels'])|status --names --json
 diag|diag|0|d[2] == {'channel': 3, 'short': 15, 'trip': 2, 'trip_level': 10.0, 'low_current': 1} and d[19]['short'] == 4 and d[19]['trip'] is None|diag --json
 errors: the entries|errors|0|len(d) == 2 and d[0]['data'] == [10, 255]|errors --json
 errors --reset: none left|errors|0|d == []|errors --reset --json
@@ -46,6 +48,18 @@ check: unit against file, exit 1|differences|1|d == [{'section': 'OUTPUT', 'key'
 history|history|0|len(d) == 1 and d[0]['reason'] == 'upload' and d[0]['unit'] == 'VOLTMAST SIM'|--json history
 list|list|0|'$port' in d|--json list
 ROWS
+
+# Wrong and lost echoes: exit 1 as without --json, the document still whole.
+unit_port="$port"
+start_sim "$tmp/pinged" --no-pacing --ping-corrupt-every 3 --ping-drop-every 4
+"$CLI" --port "$port" ping --count 4 --interval 1 --json >"$tmp/out" 2>/dev/null; rc=$?
+[ $rc -eq 1 ] && python3 "$shape" ping "([p['result'] for p in d['pings']] == ['ok', 'ok', 'wrong', 'lost'] and
+    d['pings'][3]['ms'] is None and (d['ok'], d['wrong'], d['lost']) == (2, 1, 1))" <"$tmp/out"
+check "ping: wrong and lost echoes in the document, exit 1" $?
+port="$unit_port"
+
+cli status --names >"$tmp/out" 2>/dev/null; rc=$?
+[ $rc -eq 0 ] && grep -q "^channel 5 ($name): " "$tmp/out"; check "status --names: the lines name the outputs too" $?
 
 # Refused or failed: exit codes as without --json and nothing on stdout.
 while IFS='|' read -r what rc_expected args; do
