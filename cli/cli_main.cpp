@@ -90,8 +90,10 @@ int main(int argc, char** argv) {
         return cli.exit(e);
     } catch (const CLI::CallForVersion& e) {
         // --version may end the parse before --json is read.
-        if (registry.json() || std::any_of(argv + 1, argv + argc, [](const char* a) { return std::string(a) == "--json"; })) {
-            json::Write(json::Version(QStringLiteral("voltmast-cli"), QStringLiteral(VOLTMAST_VERSION)), std::cout);
+        if (registry.json() ||
+            std::any_of(argv + 1, argv + argc, [](const char* a) { return std::string(a) == "--json"; })) {
+            json::Write(json::Version(QStringLiteral("voltmast-cli"), QStringLiteral(VOLTMAST_VERSION)),
+                        std::cout);
             return 0;
         }
         return cli.exit(e);

@@ -1,8 +1,8 @@
 #include "cli/json_output.h"
 
 #include "config/config_diff.h"
-#include "session/list_export.h"
 #include "session/diagnostics_table.h"
+#include "session/list_export.h"
 #include "session/live_status.h"
 #include "tools/calibration/calibration_logic.h"
 #include "tools/runtime_errors/runtime_errors_logic.h"
@@ -92,9 +92,12 @@ QJsonObject Entry(const ErrorEntry& e) {
     QJsonArray data;
     for (const char byte : e.data)
         data.append(static_cast<std::uint8_t>(byte));
-    return {{QStringLiteral("entry"), e.number},         {QStringLiteral("file"), e.file},
-            {QStringLiteral("line"), e.line},           {QStringLiteral("count"), e.count},
-            {QStringLiteral("data_length"), e.dataLength}, {QStringLiteral("data"), data}};
+    return {{QStringLiteral("entry"), e.number},
+            {QStringLiteral("file"), e.file},
+            {QStringLiteral("line"), e.line},
+            {QStringLiteral("count"), e.count},
+            {QStringLiteral("data_length"), e.dataLength},
+            {QStringLiteral("data"), data}};
 }
 
 QJsonObject Setup(const ProductionData& d) {
@@ -107,11 +110,15 @@ QJsonObject Setup(const ProductionData& d) {
 
 QJsonObject CalibrationChannel(int channel, const std::optional<ChannelCalibration>& c) {
     if (!c)
-        return {{QStringLiteral("channel"), channel}, {QStringLiteral("current"), QJsonValue()},
-                {QStringLiteral("ratio"), QJsonValue()},  {QStringLiteral("ad"), QJsonValue()},
+        return {{QStringLiteral("channel"), channel},
+                {QStringLiteral("current"), QJsonValue()},
+                {QStringLiteral("ratio"), QJsonValue()},
+                {QStringLiteral("ad"), QJsonValue()},
                 {QStringLiteral("offset"), QJsonValue()}};
-    return {{QStringLiteral("channel"), channel},   {QStringLiteral("current"), Amps(c->currentTenths)},
-            {QStringLiteral("ratio"), int(c->ratio)}, {QStringLiteral("ad"), int(c->ad)},
+    return {{QStringLiteral("channel"), channel},
+            {QStringLiteral("current"), Amps(c->currentTenths)},
+            {QStringLiteral("ratio"), int(c->ratio)},
+            {QStringLiteral("ad"), int(c->ad)},
             {QStringLiteral("offset"), int(c->offset)}};
 }
 

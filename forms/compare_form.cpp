@@ -11,15 +11,17 @@
 
 namespace vm {
 
-TCompareForm::TCompareForm(const QString& fileName, std::vector<ConfigDifference> differences, QWidget* parent)
+TCompareForm::TCompareForm(const QString& fileName, std::vector<ConfigDifference> differences,
+                           QWidget* parent)
     : QDialog(parent), differences_(std::move(differences)) {
     QStringList lines;
     for (const ConfigDifference& d : differences_)
         lines << DifferenceLine(d);
     build(fileName, lines);
-    export_ = Named(new ListExportButton(QStringLiteral("Export differences"),
-                                         QFileInfo(fileName).completeBaseName() + QStringLiteral("-differences.csv"),
-                                         [this] { return DifferencesList(differences_); }, this),
+    export_ = Named(new ListExportButton(
+                        QStringLiteral("Export differences"),
+                        QFileInfo(fileName).completeBaseName() + QStringLiteral("-differences.csv"),
+                        [this] { return DifferencesList(differences_); }, this),
                     "ButtonCompareExport");
     export_->setEnabled(!differences_.empty());
     findChild<QDialogButtonBox*>()->addButton(export_, QDialogButtonBox::ActionRole);

@@ -16,7 +16,8 @@ class ListExportButton;
 class TCompareForm : public QDialog {
     Q_OBJECT
 public:
-    TCompareForm(const QString& fileName, std::vector<ConfigDifference> differences, QWidget* parent = nullptr);
+    TCompareForm(const QString& fileName, std::vector<ConfigDifference> differences,
+                 QWidget* parent = nullptr);
     // Lines alone: shown, but there is nothing to export.
     TCompareForm(const QString& fileName, const QStringList& lines, QWidget* parent = nullptr);
     QString summary() const;

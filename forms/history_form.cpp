@@ -80,8 +80,9 @@ THistoryForm::THistoryForm(std::vector<HistoryEntry> entries, QString folder, QW
     });
     buttons->addWidget(folderButton);
     // The list as shown, newest first.
-    export_ = new ListExportButton(QStringLiteral("Export history"), QStringLiteral("history.csv"),
-                                   [this] { return HistoryList(entries_); }, this);
+    export_ = new ListExportButton(
+        QStringLiteral("Export history"), QStringLiteral("history.csv"),
+        [this] { return HistoryList(entries_); }, this);
     export_->setObjectName(QStringLiteral("ButtonHistoryExport"));
     export_->setEnabled(!entries_.empty());
     buttons->addWidget(export_);

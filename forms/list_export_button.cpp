@@ -20,14 +20,16 @@ ListExportButton::ListExportButton(QString dialogTitle, QString initialName, std
 
 QString ListExportButton::Export() {
     const QString path =
-        fileDialog({true, title_, QString::fromLatin1(kExportFilter), QStringLiteral("csv"), initialName_}).trimmed();
+        fileDialog({true, title_, QString::fromLatin1(kExportFilter), QStringLiteral("csv"), initialName_})
+            .trimmed();
     if (path.isEmpty()) return {};
     if (QFileInfo(path).isDir()) {
         showError(QStringLiteral("'%1' is a folder, not a file name").arg(QDir::toNativeSeparators(path)));
         return {};
     }
     if (QFileInfo::exists(path) &&
-        !confirm(QStringLiteral("File already exists: '%1'\nOverwrite ?").arg(QDir::toNativeSeparators(path))))
+        !confirm(
+            QStringLiteral("File already exists: '%1'\nOverwrite ?").arg(QDir::toNativeSeparators(path))))
         return {};
     QString error;
     if (!SaveList(list_(), path, &error)) {

@@ -28,10 +28,9 @@ int DiagnosticsTable::ApplyHighPower(const LinkPacket& p) {
     for (int i = 0; i < kHighPowerDiagRows; ++i) {
         if (kLowCurrentAt + i >= present) break;
         const std::uint8_t counts = p.at(kCountsAt + i);
-        high[static_cast<std::size_t>(i)] =
-            HighPowerDiagRow{DiagCountCell(counts & 0x0F), DiagCountCell(counts >> 4),
-                             TripLevelText(p.at(kTripLevelAt + i)), DiagCountCell(p.at(kLowCurrentAt + i) & 0x0F),
-                             p.at(kTripLevelAt + i) * 4 / 10.0};
+        high[static_cast<std::size_t>(i)] = HighPowerDiagRow{
+            DiagCountCell(counts & 0x0F), DiagCountCell(counts >> 4), TripLevelText(p.at(kTripLevelAt + i)),
+            DiagCountCell(p.at(kLowCurrentAt + i) & 0x0F), p.at(kTripLevelAt + i) * 4 / 10.0};
         ++rows;
     }
     return rows;

@@ -72,20 +72,24 @@ QByteArray ListJson(const ExportList& list) {
 }
 
 ExportFormat ExportFormatOf(const QString& path) {
-    return QFileInfo(path).suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0 ? ExportFormat::Json
-                                                                                            : ExportFormat::Csv;
+    return QFileInfo(path).suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0
+               ? ExportFormat::Json
+               : ExportFormat::Csv;
 }
 
 bool SaveList(const ExportList& list, const QString& path, QString* error) {
     QSaveFile file(path);
     const QByteArray body = ExportFormatOf(path) == ExportFormat::Json ? ListJson(list) : ListCsv(list);
     if (file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit()) return true;
-    if (error) *error = QStringLiteral("Unable to write '%1': %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    if (error)
+        *error = QStringLiteral("Unable to write '%1': %2")
+                     .arg(QDir::toNativeSeparators(path), file.errorString());
     return false;
 }
 
 ExportList DifferencesList(const std::vector<ConfigDifference>& differences) {
-    ExportList list{{QStringLiteral("section"), QStringLiteral("key"), QStringLiteral("a"), QStringLiteral("b")}, {}};
+    ExportList list{
+        {QStringLiteral("section"), QStringLiteral("key"), QStringLiteral("a"), QStringLiteral("b")}, {}};
     for (const ConfigDifference& d : differences) {
         const auto shown = [&](const QString& v) {
             return IsMissingValue(v) ? QJsonValue() : QJsonValue(ShownValue(d.stem, v));
@@ -96,8 +100,8 @@ ExportList DifferencesList(const std::vector<ConfigDifference>& differences) {
 }
 
 ExportList HistoryList(const std::vector<HistoryEntry>& entries) {
-    ExportList list{{QStringLiteral("time"), QStringLiteral("unit"), QStringLiteral("serial"), QStringLiteral("reason"),
-                     QStringLiteral("path")},
+    ExportList list{{QStringLiteral("time"), QStringLiteral("unit"), QStringLiteral("serial"),
+                     QStringLiteral("reason"), QStringLiteral("path")},
                     {}};
     for (const HistoryEntry& e : entries) {
         const QDateTime time = e.time.toOffsetFromUtc(e.time.offsetFromUtc());

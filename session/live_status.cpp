@@ -45,7 +45,8 @@ bool LiveStatus::channelOn(int number) const {
 }
 
 QString LiveStatus::channelFault(int number) const {
-    return number >= 1 && number <= kChannels ? channelFaults_[static_cast<std::size_t>(number - 1)] : QString();
+    return number >= 1 && number <= kChannels ? channelFaults_[static_cast<std::size_t>(number - 1)]
+                                              : QString();
 }
 
 bool LiveStatus::ShowChannelState(const LinkPacket& p) {
@@ -58,11 +59,15 @@ bool LiveStatus::ShowChannelState(const LinkPacket& p) {
     ChannelView& v = channels_[static_cast<std::size_t>(number - 1)];
     channelCurrents_[static_cast<std::size_t>(number - 1)] = on ? current : 0;
     channelOn_[static_cast<std::size_t>(number - 1)] = on;
-    const char* faultText = fault == 1 ? "-SHORT" : fault == 2 ? "+SHORT" : fault == 4 ? "OPEN"
-                            : fault == 8 ? "OVERLOAD" : nullptr;
+    const char* faultText = fault == 1   ? "-SHORT"
+                            : fault == 2 ? "+SHORT"
+                            : fault == 4 ? "OPEN"
+                            : fault == 8 ? "OVERLOAD"
+                                         : nullptr;
     // A low-power channel shows a fault only while on, and no overload.
     const bool shown = number <= kHighPowerChannels || (on && fault != 8);
-    channelFaults_[static_cast<std::size_t>(number - 1)] = faultText && shown ? QLatin1String(faultText) : QString();
+    channelFaults_[static_cast<std::size_t>(number - 1)] =
+        faultText && shown ? QLatin1String(faultText) : QString();
 
     if (number <= kHighPowerChannels) {
         if (faultText) {

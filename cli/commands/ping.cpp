@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <vector>
 
 namespace vm::cli {
@@ -25,8 +24,9 @@ struct PingArgs {
 };
 
 int RunPing(CommandIo& io, const PingArgs& args) {
-    // With --json the rounds are kept for the one document at the end.
-    std::ostringstream none;
+    // With --json the lines go nowhere (a stream without a buffer drops them);
+    // the rounds make the one document at the end.
+    std::ostream none(nullptr);
     std::ostream& out = io.json ? none : io.out;
     ServiceRun run(*io.link);
     PingLogic ping(run.unit());
@@ -73,7 +73,8 @@ int RunPing(CommandIo& io, const PingArgs& args) {
         const auto f = [](double v) { return Str(QString::number(v, 'f', 1)); };
         out << s.sent << " sent, " << s.ok << " ok, " << s.wrong << " wrong, " << s.lost
             << " lost, round trip min/avg/max "
-            << (s.ok ? f(*s.min) + "/" + f(*s.avg) + "/" + f(*s.max) : std::string("-/-/-")) << " ms" << std::endl;
+            << (s.ok ? f(*s.min) + "/" + f(*s.avg) + "/" + f(*s.max) : std::string("-/-/-")) << " ms"
+            << std::endl;
     }
     return s.ok == args.count ? 0 : 1;
 }

@@ -59,7 +59,7 @@ int RunSetup(CommandIo& io, const SetupArgs& args) {
         json::Write(json::Setup(*read), io.out);
     else
         io.out << "serial: " << Str(shown.serial) << "\nweek: " << Str(shown.week) << "\nyear: " << read->year
-           << "\nhardware: " << int(read->hardware) << std::endl;
+               << "\nhardware: " << int(read->hardware) << std::endl;
     if (given == 4 && *read != *CheckSetupFields(fields).data) {
         err << "the unit holds other production data than was stored" << std::endl;
         return 1;

@@ -31,10 +31,10 @@ TEST(JsonOutput, StatusNumbersInUnitsAndEveryChannelWithTheSameKeys) {
     // Inputs 1 and 9, CAN inputs 2 and 32.
     live.ShowInputStates(LinkPacket::make(1, msg::INPUT_STATE, {0x01, 0x01, 0x02, 0, 0, 0x80}));
     live.ShowChannelState(ChannelState(3, true, 0, 123));
-    live.ShowChannelState(ChannelState(5, false, 4, 0));   // a high-power fault shows while off
-    live.ShowChannelState(ChannelState(20, false, 1, 0));  // a low-power one does not
+    live.ShowChannelState(ChannelState(5, false, 4, 0));  // a high-power fault shows while off
+    live.ShowChannelState(ChannelState(20, false, 1, 0)); // a low-power one does not
     live.ShowChannelState(ChannelState(21, true, 2, 40));
-    live.ShowChannelState(ChannelState(22, true, 8, 40));  // nor an overload there
+    live.ShowChannelState(ChannelState(22, true, 8, 40)); // nor an overload there
     QStringList names(34, QString());
     names[2] = QStringLiteral("Horn");
 
@@ -80,7 +80,7 @@ TEST(JsonOutput, StatusNumbersInUnitsAndEveryChannelWithTheSameKeys) {
 TEST(JsonOutput, DiagCountsAsNumbersTripLevelInAmperesRowsThatCameOnly) {
     DiagnosticsTable table;
     std::vector<std::uint8_t> high(54, 0);
-    high[2] = 0x2F;  // channel 3: short 15 ("> 15"), trip 2
+    high[2] = 0x2F;   // channel 3: short 15 ("> 15"), trip 2
     high[18 + 2] = 3; // 1.2 A
     high[36 + 2] = 1;
     table.ApplyHighPower(LinkPacket::make(kGroupApp, msg::DIAG_HIGH_POWER, high.data(), int(high.size())));
@@ -114,8 +114,9 @@ TEST(JsonOutput, DifferencesShowValuesAsTheLinesDoAndAMissingSideAsNull) {
 
     const QJsonArray list = json::Differences(c);
     ASSERT_EQ(list.size(), 3);
-    EXPECT_EQ(list[0].toObject(), (QJsonObject{{"section", "OUTPUT"}, {"key", "MAX_CURRENT3"},
-                                               {"a", "29.9 A"}, {"b", "13.3 A"}}));
+    EXPECT_EQ(
+        list[0].toObject(),
+        (QJsonObject{{"section", "OUTPUT"}, {"key", "MAX_CURRENT3"}, {"a", "29.9 A"}, {"b", "13.3 A"}}));
     EXPECT_EQ(list[1].toObject()["b"].toString(), "Horn, \"left\"");
     EXPECT_EQ(list[2].toObject()["a"].toString(), "1");
     EXPECT_TRUE(list[2].toObject()["b"].isNull());
@@ -124,8 +125,11 @@ TEST(JsonOutput, DifferencesShowValuesAsTheLinesDoAndAMissingSideAsNull) {
 
 TEST(JsonOutput, PingSummaryOverTheGoodEchoesOnly) {
     using R = json::PingRound::Result;
-    const std::vector<json::PingRound> rounds = {
-        {1, R::Ok, 12, 4.0}, {2, R::Wrong, 12, 0}, {3, R::Ok, 12, 2.0}, {4, R::Lost, 12, 0}, {5, R::Ok, 12, 9.0}};
+    const std::vector<json::PingRound> rounds = {{1, R::Ok, 12, 4.0},
+                                                 {2, R::Wrong, 12, 0},
+                                                 {3, R::Ok, 12, 2.0},
+                                                 {4, R::Lost, 12, 0},
+                                                 {5, R::Ok, 12, 9.0}};
     const QJsonObject p = json::Ping(rounds, 1);
     EXPECT_EQ(p["sent"].toInt(), 5);
     EXPECT_EQ(p["ok"].toInt(), 3);
@@ -156,10 +160,15 @@ TEST(JsonOutput, ErrorEntryDataOnlyAsFarAsItArrived) {
     payload[15] = 7;                        // count
     payload[16] = 6;                        // data length: 6 claimed, 4 sent
     payload[17] = 0x0A, payload[18] = 0xFF, payload[19] = 0, payload[20] = 1;
-    const LinkPacket p = LinkPacket::make(kGroupService, msg::ERROR_LOG_ENTRY, payload.data(), int(payload.size()));
+    const LinkPacket p =
+        LinkPacket::make(kGroupService, msg::ERROR_LOG_ENTRY, payload.data(), int(payload.size()));
     const QJsonObject e = json::Entry(ReadErrorEntry(p));
-    EXPECT_EQ(e, (QJsonObject{{"entry", 2}, {"file", "main.c"}, {"line", 0x1234}, {"count", 7},
-                              {"data_length", 6}, {"data", QJsonArray{10, 255, 0, 1}}}));
+    EXPECT_EQ(e, (QJsonObject{{"entry", 2},
+                              {"file", "main.c"},
+                              {"line", 0x1234},
+                              {"count", 7},
+                              {"data_length", 6},
+                              {"data", QJsonArray{10, 255, 0, 1}}}));
     // The text lines come from the same values.
     EXPECT_TRUE(ErrorEntryLines(p).contains("(4 of 6 data bytes arrived)"));
 }

@@ -63,10 +63,11 @@ TEST(ListExportForms, CompareWritesTheDifferencesAsJsonOrCsvByTheName) {
     EXPECT_EQ(answers.asked[0].initialName, "truck12-differences.csv");
     const QJsonArray rows = QJsonDocument::fromJson(Read(dir.filePath("d.json"))).array();
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].toObject(),
-              (QJsonObject{{"section", "OUTPUT"}, {"key", "MAX_CURRENT3"}, {"a", "29.9 A"}, {"b", "13.3 A"}}));
+    EXPECT_EQ(
+        rows[0].toObject(),
+        (QJsonObject{{"section", "OUTPUT"}, {"key", "MAX_CURRENT3"}, {"a", "29.9 A"}, {"b", "13.3 A"}}));
     EXPECT_EQ(Read(dir.filePath("d.csv")), "section,key,a,b\r\nOUTPUT,MAX_CURRENT3,29.9 A,13.3 A\r\n"
-                                          "OUTPUT,NAME3,\"Horn, \"\"left\"\"\",Horn\r\n");
+                                           "OUTPUT,NAME3,\"Horn, \"\"left\"\"\",Horn\r\n");
     EXPECT_TRUE(answers.questions.isEmpty());
     EXPECT_TRUE(answers.errors.isEmpty());
 }
@@ -122,7 +123,8 @@ TEST(ListExportForms, HistoryWritesItsListNewestFirst) {
     const QList<QByteArray> lines = Read(dir.filePath("h.csv")).split('\n');
     ASSERT_EQ(lines.size(), 4); // header, two rows, the empty rest after the last line end
     EXPECT_EQ(lines[0], "time,unit,serial,reason,path\r");
-    EXPECT_TRUE(lines[1].startsWith("2026-12-10T14:16:02Z,\"Truck, 9\",77,restore,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("2026-12-10T14:16:02Z,\"Truck, 9\",77,restore,"))
+        << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith("2026-12-10T14:15:02Z,Truck 9,,upload,")) << lines[2].toStdString();
     const QJsonArray rows = QJsonDocument::fromJson(Read(dir.filePath("h.json"))).array();
     ASSERT_EQ(rows.size(), 2);

@@ -27,7 +27,8 @@ TEST(ListExport, CsvQuotesOnlyWhatNeedsItAndDoublesQuotes) {
         {QJsonValue(), ""},
         {29.9, "29.9"},
         {4000000000.0, "4000000000"},
-        {QStringLiteral("Gr\u00FC\u00DFe"), "Gr\xC3\xBC\xC3\x9F" "e"},
+        {QStringLiteral("Gr\u00FC\u00DFe"), "Gr\xC3\xBC\xC3\x9F"
+                                            "e"},
     };
     for (const Case& c : cases) {
         const ExportList list{{QStringLiteral("name"), QStringLiteral("n")}, {{c.cell, 1}}};
@@ -38,13 +39,15 @@ TEST(ListExport, CsvQuotesOnlyWhatNeedsItAndDoublesQuotes) {
 }
 
 TEST(ListExport, JsonOneObjectPerRowKeepingTypesAndNulls) {
-    const ExportList list{{QStringLiteral("name"), QStringLiteral("amps"), QStringLiteral("serial")},
-                          {{QStringLiteral("Horn, \"left\"\n"), 12.5, QJsonValue()}, {QStringLiteral("Fan"), 0, 7}}};
+    const ExportList list{
+        {QStringLiteral("name"), QStringLiteral("amps"), QStringLiteral("serial")},
+        {{QStringLiteral("Horn, \"left\"\n"), 12.5, QJsonValue()}, {QStringLiteral("Fan"), 0, 7}}};
     const QJsonDocument doc = QJsonDocument::fromJson(ListJson(list));
     ASSERT_TRUE(doc.isArray());
     const QJsonArray rows = doc.array();
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].toObject(), (QJsonObject{{"name", "Horn, \"left\"\n"}, {"amps", 12.5}, {"serial", QJsonValue()}}));
+    EXPECT_EQ(rows[0].toObject(),
+              (QJsonObject{{"name", "Horn, \"left\"\n"}, {"amps", 12.5}, {"serial", QJsonValue()}}));
     EXPECT_TRUE(rows[0].toObject().contains("serial"));
     EXPECT_EQ(rows[1].toObject()["serial"].toInt(), 7);
     EXPECT_EQ(QJsonDocument::fromJson(ListJson({{QStringLiteral("a")}, {}})).array().size(), 0);
@@ -89,8 +92,8 @@ TEST(ListExport, DifferencesAsTheLinesShowThemAndHistoryRows) {
     EXPECT_EQ(ListCsv(d), "section,key,a,b\r\nOUTPUT,MAX_CURRENT3,29.9 A,13.3 A\r\nEXTRA,KEY,,1\r\n");
 
     const QDateTime when(QDate(2026, 12, 10), QTime(14, 15, 2), Qt::OffsetFromUTC, 3600);
-    const ExportList h = HistoryList({{"/h/a.cfg", when, "Truck, 9", "", "upload"},
-                                      {"/h/b.cfg", when, "Truck 9", "1234", "restore"}});
+    const ExportList h = HistoryList(
+        {{"/h/a.cfg", when, "Truck, 9", "", "upload"}, {"/h/b.cfg", when, "Truck 9", "1234", "restore"}});
     EXPECT_EQ(h.columns, (QStringList{"time", "unit", "serial", "reason", "path"}));
     EXPECT_EQ(h.rows[0][0].toString(), "2026-12-10T14:15:02+01:00");
     EXPECT_TRUE(h.rows[0][2].isNull());

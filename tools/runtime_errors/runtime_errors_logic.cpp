@@ -34,7 +34,9 @@ QStringList ErrorEntryLines(const LinkPacket& p) {
     QString data;
     for (const char byte : e.data)
         data += QStringLiteral("0x") +
-                QString::number(static_cast<std::uint8_t>(byte), 16).toUpper().rightJustified(2, QLatin1Char('0')) +
+                QString::number(static_cast<std::uint8_t>(byte), 16)
+                    .toUpper()
+                    .rightJustified(2, QLatin1Char('0')) +
                 QLatin1Char(':');
     QStringList lines;
     lines << QString(53, QLatin1Char('-')) << QStringLiteral("File name   : ") + e.file

@@ -4,8 +4,8 @@
 // and the three service commands with their answer lines.
 #include "session/service_windows.h"
 
-#include <QObject>
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
