@@ -45,10 +45,8 @@ void TMainForm::CompareWithUnit(const QString& path) {
             prompt_.ShowError(c.error);
             return;
         }
-        QStringList lines;
-        for (const ConfigDifference& d : c.differences) lines << DifferenceLine(d);
         delete compareForm_;
-        compareForm_ = new TCompareForm(QFileInfo(path).fileName(), lines, this);
+        compareForm_ = new TCompareForm(QFileInfo(path).fileName(), c.differences, this);
         compareForm_->setAttribute(Qt::WA_DeleteOnClose);
         connect(compareForm_, &QObject::destroyed, this, [this] { compareForm_ = nullptr; });
         compareForm_->open();

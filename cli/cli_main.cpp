@@ -3,11 +3,13 @@
 #include "cli/cli_link.h"
 #include "cli/command_registry.h"
 #include "cli/history_options.h"
+#include "cli/json_output.h"
 
 #include <CLI/CLI.hpp>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -96,6 +98,9 @@ int main(int argc, char** argv) {
 
     CommandRegistry registry(AllCommands());
     registry.AddTo(cli);
+    cli.add_flag("--json", registry.json(),
+                 "One JSON document on standard output instead of lines; with --version or " +
+                     registry.JsonCommands());
 
     try {
         cli.parse(argc, argv);
@@ -104,6 +109,13 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForAllHelp& e) {
         return cli.exit(e);
     } catch (const CLI::CallForVersion& e) {
+        // --version may end the parse before --json is read.
+        if (registry.json() ||
+            std::any_of(argv + 1, argv + argc, [](const char* a) { return std::string(a) == "--json"; })) {
+            json::Write(json::Version(QStringLiteral("voltmast-cli"), QStringLiteral(VOLTMAST_VERSION)),
+                        std::cout);
+            return 0;
+        }
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
         if (const auto unknown = UnknownCommand(registry, argc, argv)) {

@@ -24,6 +24,7 @@ struct CommandIo {
     CliLink* link; // null for Reach::Files
     std::ostream& out;
     std::ostream& err;
+    bool json = false; // --json: one JSON document on out, nothing else there
 };
 
 struct Command {
@@ -37,7 +38,14 @@ struct Command {
     // Refuses wrong input before any link is made: 0, or the exit code.
     std::function<int(std::ostream& err)> check;
     std::function<int(CommandIo&)> run;
+    bool json = false; // takes --json
 };
+
+// The command, taking --json.
+inline Command WithJson(Command command) {
+    command.json = true;
+    return command;
+}
 
 // What --help shows of a command.
 struct CommandText {

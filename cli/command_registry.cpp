@@ -7,6 +7,10 @@
 
 namespace vm::cli {
 
+namespace {
+const char* const kJsonHelp = "Print one JSON document on standard output instead of lines";
+} // namespace
+
 std::string ToolWord(ServiceTool tool) {
     const char* word = ServiceToolOf(tool).command;
     return word ? word : "";
@@ -36,8 +40,21 @@ void CommandRegistry::AddTo(CLI::App& app) {
         sub->footer((command.notes.empty() ? std::string() : command.notes + "\n") +
                     "Example: " + command.example);
         if (command.options) command.options(*sub);
+        if (command.json) {
+            // Given before the command word, after it, or after a subcommand of its own.
+            sub->add_flag("--json", json_, kJsonHelp);
+            for (CLI::App* own : sub->get_subcommands({}))
+                own->add_flag("--json", json_, kJsonHelp);
+        }
         parsers_.push_back(sub);
     }
+}
+
+std::string CommandRegistry::JsonCommands() const {
+    std::string list;
+    for (const Command& command : commands_)
+        if (command.json) list += (list.empty() ? "" : ", ") + command.name;
+    return list;
 }
 
 bool CommandRegistry::Knows(const std::string& word) const {
@@ -49,10 +66,14 @@ int CommandRegistry::Run(const Target& target, std::ostream& out, std::ostream& 
         std::find_if(parsers_.begin(), parsers_.end(), [](CLI::App* p) { return p->parsed(); });
     if (chosen == parsers_.end()) return 2;
     const Command& command = commands_[static_cast<std::size_t>(chosen - parsers_.begin())];
+    if (json_ && !command.json) {
+        err << command.name << " has no JSON output; --json goes with " << JsonCommands() << std::endl;
+        return 2;
+    }
     if (command.check)
         if (const int refused = command.check(err)) return refused;
     if (command.reach == Reach::Files) {
-        CommandIo io{nullptr, out, err};
+        CommandIo io{nullptr, out, err, json_};
         return command.run(io);
     }
     CliLink link;
@@ -61,7 +82,7 @@ int CommandRegistry::Run(const Target& target, std::ostream& out, std::ostream& 
         err << error << std::endl;
         return 1;
     }
-    CommandIo io{&link, out, err};
+    CommandIo io{&link, out, err, json_};
     return command.run(io);
 }
 

@@ -23,9 +23,14 @@ public:
     int Run(const Target& target, std::ostream& out, std::ostream& err) const;
 
     const std::vector<Command>& commands() const { return commands_; }
+    // The --json flag the commands that take it share with the main parser.
+    bool& json() { return json_; }
+    // "status, diag, ..." of the commands that take --json.
+    std::string JsonCommands() const;
 
 private:
     std::vector<Command> commands_;
+    bool json_ = false;
     std::vector<CLI::App*> parsers_; // one per command once added
 };
 

@@ -129,6 +129,8 @@ QString ShownValue(cfg::Stem stem, const QString& written) {
     }
 }
 
+bool IsMissingValue(const QString& value) { return value == kMissing; }
+
 QString DifferenceLine(const ConfigDifference& d) {
     const auto shown = [&](const QString& v) { return v == kMissing ? v : ShownValue(d.stem, v); };
     return QStringLiteral("%1.%2: %3 -> %4").arg(d.section, d.key, shown(d.a), shown(d.b));

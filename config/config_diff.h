@@ -25,6 +25,9 @@ struct ConfigComparison {
     std::vector<ConfigDifference> differences;
 };
 
+// What a side holds for a key only the other side has.
+bool IsMissingValue(const QString& value);
+
 ConfigComparison CompareConfigs(const ConfigStore& a, const ConfigStore& b);
 
 // A value as the file writes it, shown as its page shows it: tenths as

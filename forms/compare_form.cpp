@@ -1,15 +1,37 @@
 #include "forms/compare_form.h"
 
+#include "forms/list_export_button.h"
 #include "ui/widget_factory.h"
 
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace vm {
 
+TCompareForm::TCompareForm(const QString& fileName, std::vector<ConfigDifference> differences,
+                           QWidget* parent)
+    : QDialog(parent), differences_(std::move(differences)) {
+    QStringList lines;
+    for (const ConfigDifference& d : differences_)
+        lines << DifferenceLine(d);
+    build(fileName, lines);
+    export_ = Named(new ListExportButton(
+                        QStringLiteral("Export differences"),
+                        QFileInfo(fileName).completeBaseName() + QStringLiteral("-differences.csv"),
+                        [this] { return DifferencesList(differences_); }, this),
+                    "ButtonCompareExport");
+    export_->setEnabled(!differences_.empty());
+    findChild<QDialogButtonBox*>()->addButton(export_, QDialogButtonBox::ActionRole);
+}
+
 TCompareForm::TCompareForm(const QString& fileName, const QStringList& lines, QWidget* parent) : QDialog(parent) {
+    build(fileName, lines);
+}
+
+void TCompareForm::build(const QString& fileName, const QStringList& lines) {
     setObjectName(QStringLiteral("CompareForm"));
     setWindowTitle(QStringLiteral("Compare with unit"));
     resize(640, 420);

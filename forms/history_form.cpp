@@ -1,5 +1,6 @@
 #include "forms/history_form.h"
 
+#include "forms/list_export_button.h"
 #include "ui/window_budget.h"
 
 #include <QDesktopServices>
@@ -78,6 +79,13 @@ THistoryForm::THistoryForm(std::vector<HistoryEntry> entries, QString folder, QW
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder_));
     });
     buttons->addWidget(folderButton);
+    // The list as shown, newest first.
+    export_ = new ListExportButton(
+        QStringLiteral("Export history"), QStringLiteral("history.csv"),
+        [this] { return HistoryList(entries_); }, this);
+    export_->setObjectName(QStringLiteral("ButtonHistoryExport"));
+    export_->setEnabled(!entries_.empty());
+    buttons->addWidget(export_);
     buttons->addStretch(1);
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);

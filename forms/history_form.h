@@ -1,7 +1,7 @@
 #pragma once
 // The copies kept of what units held, newest first, and what can be done with
 // one: open it into the pages, compare the unit with it, restore it, or show
-// its folder.
+// its folder; and the list exported as CSV or JSON.
 #include "session/config_history.h"
 
 #include <QDialog>
@@ -12,6 +12,8 @@ class QTableWidget;
 
 namespace vm {
 
+class ListExportButton;
+
 class THistoryForm : public QDialog {
     Q_OBJECT
 public:
@@ -20,6 +22,7 @@ public:
     // The chosen copy's path; empty when none is chosen.
     QString chosenPath() const;
     QTableWidget* table() const { return table_; }
+    ListExportButton* exportButton() const { return export_; }
 
 Q_SIGNALS:
     void openRequested(const QString& path);
@@ -33,6 +36,7 @@ private:
     QString folder_;
     QTableWidget* table_ = nullptr;
     std::vector<QPushButton*> actions_; // need a chosen copy
+    ListExportButton* export_ = nullptr;
 };
 
 } // namespace vm

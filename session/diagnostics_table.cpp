@@ -1,5 +1,7 @@
 #include "session/diagnostics_table.h"
 
+#include <algorithm>
+
 namespace vm {
 
 namespace {
@@ -10,7 +12,7 @@ constexpr int kLowCurrentAt = 40;
 } // namespace
 
 DiagCell DiagCountCell(int count) {
-    return {count >= 15 ? QStringLiteral("> 15") : QString::number(count), count != 0};
+    return {count >= 15 ? QStringLiteral("> 15") : QString::number(count), count != 0, std::min(count, 15)};
 }
 
 QString TripLevelText(std::uint8_t raw) {
@@ -26,9 +28,9 @@ int DiagnosticsTable::ApplyHighPower(const LinkPacket& p) {
     for (int i = 0; i < kHighPowerDiagRows; ++i) {
         if (kLowCurrentAt + i >= present) break;
         const std::uint8_t counts = p.at(kCountsAt + i);
-        high[static_cast<std::size_t>(i)] =
-            HighPowerDiagRow{DiagCountCell(counts & 0x0F), DiagCountCell(counts >> 4),
-                             TripLevelText(p.at(kTripLevelAt + i)), DiagCountCell(p.at(kLowCurrentAt + i) & 0x0F)};
+        high[static_cast<std::size_t>(i)] = HighPowerDiagRow{
+            DiagCountCell(counts & 0x0F), DiagCountCell(counts >> 4), TripLevelText(p.at(kTripLevelAt + i)),
+            DiagCountCell(p.at(kLowCurrentAt + i) & 0x0F), p.at(kTripLevelAt + i) * 4 / 10.0};
         ++rows;
     }
     return rows;

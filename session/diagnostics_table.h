@@ -12,6 +12,7 @@ namespace vm {
 struct DiagCell {
     QString text;
     bool alarm = false; // drawn red: a non-zero count
+    int count = 0;      // 0..15, 15 meaning "15 or more"
 };
 
 // Channels 1..18: short circuits, trips, the trip current and low currents.
@@ -20,6 +21,7 @@ struct HighPowerDiagRow {
     DiagCell trip;
     QString tripLevel; // amperes, "0" when never tripped
     DiagCell lowCurrent;
+    double tripAmps = 0; // the trip level as a number
 };
 
 // Channels 19..34: short circuits only.

@@ -21,7 +21,8 @@ void LiveStatus::ShowLiveValues(const LinkPacket& p) {
     vbat_ = TenthsText(batteryTenths_, "V");
     tempValue_ = p.at(9);
     temp_ = QStringLiteral("%1 \u00B0C").arg(tempValue_);
-    errors_ = QString::number(p.at(4) + p.at(5));
+    errorCount_ = p.at(4) + p.at(5);
+    errors_ = QString::number(errorCount_);
     Q_EMIT valuesChanged();
 }
 
@@ -39,6 +40,15 @@ int LiveStatus::channelCurrentTenths(int number) const {
     return number >= 1 && number <= kChannels ? channelCurrents_[static_cast<std::size_t>(number - 1)] : 0;
 }
 
+bool LiveStatus::channelOn(int number) const {
+    return number >= 1 && number <= kChannels && channelOn_[static_cast<std::size_t>(number - 1)];
+}
+
+QString LiveStatus::channelFault(int number) const {
+    return number >= 1 && number <= kChannels ? channelFaults_[static_cast<std::size_t>(number - 1)]
+                                              : QString();
+}
+
 bool LiveStatus::ShowChannelState(const LinkPacket& p) {
     const int number = p.at(4);
     if (number < 1 || number > kChannels) return false;
@@ -48,10 +58,18 @@ bool LiveStatus::ShowChannelState(const LinkPacket& p) {
     const bool highlight = p.at(9) != 0;
     ChannelView& v = channels_[static_cast<std::size_t>(number - 1)];
     channelCurrents_[static_cast<std::size_t>(number - 1)] = on ? current : 0;
+    channelOn_[static_cast<std::size_t>(number - 1)] = on;
+    const char* faultText = fault == 1   ? "-SHORT"
+                            : fault == 2 ? "+SHORT"
+                            : fault == 4 ? "OPEN"
+                            : fault == 8 ? "OVERLOAD"
+                                         : nullptr;
+    // A low-power channel shows a fault only while on, and no overload.
+    const bool shown = number <= kHighPowerChannels || (on && fault != 8);
+    channelFaults_[static_cast<std::size_t>(number - 1)] =
+        faultText && shown ? QLatin1String(faultText) : QString();
 
     if (number <= kHighPowerChannels) {
-        const char* faultText = fault == 1 ? "-SHORT" : fault == 2 ? "+SHORT" : fault == 4 ? "OPEN"
-                                : fault == 8 ? "OVERLOAD" : nullptr;
         if (faultText) {
             v.stateText = QLatin1String(faultText);
             v.stateColour = colour::Red;
@@ -89,8 +107,10 @@ void LiveStatus::BlankLiveDisplay() {
     }
     inputs_.fill(false);
     canInputs_.fill(false);
-    currentSumTenths_ = batteryTenths_ = tempValue_ = 0;
+    currentSumTenths_ = batteryTenths_ = tempValue_ = errorCount_ = 0;
     channelCurrents_.fill(0);
+    channelOn_.fill(false);
+    channelFaults_.fill(QString());
     Q_EMIT blanked();
 }
 

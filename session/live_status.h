@@ -37,6 +37,11 @@ public:
     int currentSumTenths() const { return currentSumTenths_; }
     int batteryTenths() const { return batteryTenths_; }
     int channelCurrentTenths(int number) const; // 1..34, 0 outside or while off
+    int errorCount() const { return errorCount_; }
+    bool channelOn(int number) const; // 1..34, as the unit last said
+    // The fault the page shows for the channel ("-SHORT", "+SHORT", "OPEN",
+    // "OVERLOAD"); empty when it shows none.
+    QString channelFault(int number) const;
     const ChannelView& channel(int number) const;       // 1..34
     bool input(int number) const;                        // 1..11
     bool canInput(int number) const;                     // 1..32
@@ -67,7 +72,10 @@ private:
     int tempValue_ = 0;
     int currentSumTenths_ = 0;
     int batteryTenths_ = 0;
+    int errorCount_ = 0;
     std::array<int, kChannels> channelCurrents_{};
+    std::array<bool, kChannels> channelOn_{};
+    std::array<QString, kChannels> channelFaults_{};
     std::array<ChannelView, kChannels> channels_{};
     std::array<bool, kInputs> inputs_{};
     std::array<bool, kCanInputs> canInputs_{};

@@ -1,5 +1,6 @@
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
+#include "cli/json_output.h"
 #include "cli/service_request.h"
 #include "tools/calibration/calibration_logic.h"
 
@@ -40,7 +41,14 @@ bool AwaitChannels(ServiceRun& run, CalibrationLogic& cal, const CalibrationArgs
     return complete;
 }
 
-void PrintChannels(const CalibrationLogic& cal, std::ostream& out) {
+void PrintChannels(const CalibrationLogic& cal, bool asJson, std::ostream& out) {
+    if (asJson) {
+        QJsonArray channels;
+        for (int ch = 1; ch <= kCalibrationChannels; ++ch)
+            channels.append(json::CalibrationChannel(ch, cal.channel(ch)));
+        json::Write(channels, out);
+        return;
+    }
     for (int ch = 1; ch <= kCalibrationChannels; ++ch) {
         const ChannelTexts t = TextsOf(cal.channel(ch));
         out << "channel " << ch << ": current " << Str(t.amps) << ", ratio " << Str(t.ratio) << ", ad "
@@ -49,14 +57,14 @@ void PrintChannels(const CalibrationLogic& cal, std::ostream& out) {
 }
 
 // The unit is in calibration mode; runs the subcommand asked for.
-int RunInMode(ServiceRun& run, CalibrationLogic& cal, const CalibrationArgs& args, std::ostream& out,
-              std::ostream& err) {
+int RunInMode(ServiceRun& run, CalibrationLogic& cal, const CalibrationArgs& args, bool asJson,
+              std::ostream& out, std::ostream& err) {
     if ((*args.show || *args.set) && !AwaitChannels(run, cal, args)) {
         err << "the unit stopped sending channel data" << std::endl;
         return 1;
     }
     if (*args.show) {
-        PrintChannels(cal, out);
+        PrintChannels(cal, asJson, out);
     } else if (*args.zero) {
         if (!Request(
                 run, cal, &CalibrationLogic::offsetsStored, [&] { cal.StoreOffsets(); },
@@ -85,6 +93,10 @@ int RunInMode(ServiceRun& run, CalibrationLogic& cal, const CalibrationArgs& arg
 
 int RunCalibration(CommandIo& io, const CalibrationArgs& args) {
     std::ostream& err = io.err;
+    if (io.json && !*args.show) {
+        err << "--json goes with calibration show only" << std::endl;
+        return 2;
+    }
     if (*args.set) {
         // Checked before anything is sent; the channel's readings come later.
         ChannelCalibration probe{0, 0, 0, 1};
@@ -101,7 +113,7 @@ int RunCalibration(CommandIo& io, const CalibrationArgs& args) {
                      [&](const QString& m) { err << Str(m.trimmed()) << std::endl; });
     cal.Open();
     const int rc = run.Expect([&] { return cal.inCalibrationMode(); }, "enter calibration mode", err)
-                       ? RunInMode(run, cal, args, io.out, err)
+                       ? RunInMode(run, cal, args, io.json, io.out, err)
                        : 1;
     cal.Close(); // back to the main window's mode: Auto
     run.Drain();
@@ -125,7 +137,7 @@ void Declare(CLI::App& sub, CalibrationArgs& a) {
 } // namespace
 
 Command CalibrationCommand() {
-    return MakeCommand<CalibrationArgs>(kText, Reach::Unit, Declare, RunCalibration);
+    return WithJson(MakeCommand<CalibrationArgs>(kText, Reach::Unit, Declare, RunCalibration));
 }
 
 } // namespace vm::cli

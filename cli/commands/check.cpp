@@ -22,7 +22,7 @@ int RunCheck(CommandIo& io, const CheckArgs& a) {
     if (!LoadChecked(a.file, reference, io.err)) return 2;
     CliSession session(*io.link, io.err);
     if (!session.workflow().Read()) return 1;
-    const int rc = PrintDifferences(CompareConfigs(session.store(), reference), io.out, io.err);
+    const int rc = PrintDifferences(CompareConfigs(session.store(), reference), io.json, io.out, io.err);
     return rc == 2 ? 1 : rc; // the unit's own values that cannot be written
 }
 
@@ -32,6 +32,6 @@ void Declare(CLI::App& sub, CheckArgs& a) {
 
 } // namespace
 
-Command CheckCommand() { return MakeCommand<CheckArgs>(kText, Reach::Unit, Declare, RunCheck); }
+Command CheckCommand() { return WithJson(MakeCommand<CheckArgs>(kText, Reach::Unit, Declare, RunCheck)); }
 
 } // namespace vm::cli

@@ -59,7 +59,7 @@ int RunUploadAs(CliLink& link, const std::string& file, const std::optional<std:
 // restore FILE: uploads a kept copy, then checks the unit against it.
 int RunRestore(CliLink& link, const std::string& file, std::ostream& out, std::ostream& err);
 // history [--unit NAME]: one line per kept copy, oldest first.
-int RunHistory(const QString& dir, const std::string& unit, std::ostream& out);
+int RunHistory(const QString& dir, const std::string& unit, std::ostream& out, bool asJson = false);
 // factory-reset [-o FILE]
 int RunFactoryReset(CliLink& link, const std::optional<std::string>& file, std::ostream& out,
                     std::ostream& err);

@@ -1,5 +1,6 @@
 #include "cli/cli_link.h"
 #include "cli/commands/commands.h"
+#include "cli/json_output.h"
 #include "cli/service_run.h"
 #include "session/diagnostics_reader.h"
 
@@ -54,9 +55,11 @@ int RunDiag(CommandIo& io, const DiagArgs& args) {
         const QString line = DiagLine(reader.table(), ch);
         if (line.isEmpty())
             ++missing;
-        else
+        else if (!io.json)
             out << line.toStdString() << '\n';
     }
+    // A document is the whole table or none.
+    if (io.json && missing == 0) json::Write(json::Diag(reader.table()), out);
     out << std::flush;
     if (missing > 0) {
         err << "the unit's answers left out " << missing << " channels" << std::endl;
@@ -69,6 +72,6 @@ void Declare(CLI::App& sub, DiagArgs& a) { sub.add_flag("--clear", a.clear, "Cle
 
 } // namespace
 
-Command DiagCommand() { return MakeCommand<DiagArgs>(kText, Reach::Unit, Declare, RunDiag); }
+Command DiagCommand() { return WithJson(MakeCommand<DiagArgs>(kText, Reach::Unit, Declare, RunDiag)); }
 
 } // namespace vm::cli

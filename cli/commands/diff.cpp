@@ -1,5 +1,6 @@
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
+#include "cli/json_output.h"
 #include "config/config_diff.h"
 #include "config/config_store.h"
 
@@ -19,7 +20,7 @@ struct DiffArgs {
 int RunDiff(CommandIo& io, const DiffArgs& files) {
     ConfigStore a, b;
     if (!LoadChecked(files.a, a, io.err) || !LoadChecked(files.b, b, io.err)) return 2;
-    return PrintDifferences(CompareConfigs(a, b), io.out, io.err);
+    return PrintDifferences(CompareConfigs(a, b), io.json, io.out, io.err);
 }
 
 void Declare(CLI::App& sub, DiffArgs& files) {
@@ -29,6 +30,6 @@ void Declare(CLI::App& sub, DiffArgs& files) {
 
 } // namespace
 
-Command DiffCommand() { return MakeCommand<DiffArgs>(kText, Reach::Files, Declare, RunDiff); }
+Command DiffCommand() { return WithJson(MakeCommand<DiffArgs>(kText, Reach::Files, Declare, RunDiff)); }
 
 } // namespace vm::cli

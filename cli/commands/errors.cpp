@@ -1,5 +1,6 @@
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
+#include "cli/json_output.h"
 #include "cli/service_request.h"
 #include "tools/runtime_errors/runtime_errors_logic.h"
 
@@ -23,8 +24,18 @@ int RunErrors(CommandIo& io, const ErrorsArgs& args) {
     ServiceRun run(*io.link);
     RuntimeErrorsLogic log(run.unit());
     Publication published(run.unit().services(), ServiceSlot::RuntimeErrors, &log);
-    QObject::connect(&log, &RuntimeErrorsLogic::lineAdded,
-                     [&](const QString& line) { out << Str(line) << std::endl; });
+    QJsonArray entries;
+    if (io.json) {
+        // The reset confirmations are messages then; the entries make the document.
+        QObject::connect(&log, &RuntimeErrorsLogic::logReset, [&] { err << "Error log reset" << std::endl; });
+        QObject::connect(&log, &RuntimeErrorsLogic::systemLogReset,
+                         [&] { err << "System log data reset" << std::endl; });
+        QObject::connect(&log, &RuntimeErrorsLogic::entryRead,
+                         [&](const ErrorEntry& e) { entries.append(json::Entry(e)); });
+    } else {
+        QObject::connect(&log, &RuntimeErrorsLogic::lineAdded,
+                         [&](const QString& line) { out << Str(line) << std::endl; });
+    }
     QObject::connect(&log, &RuntimeErrorsLogic::shortAnswer, [&](int code) {
         err << "short answer " << code << " from the unit, not read" << std::endl;
     });
@@ -48,6 +59,7 @@ int RunErrors(CommandIo& io, const ErrorsArgs& args) {
             << std::endl;
         return 1;
     }
+    if (io.json) json::Write(entries, out);
     return 0;
 }
 
@@ -58,6 +70,6 @@ void Declare(CLI::App& sub, ErrorsArgs& a) {
 
 } // namespace
 
-Command ErrorsCommand() { return MakeCommand<ErrorsArgs>(kText, Reach::Unit, Declare, RunErrors); }
+Command ErrorsCommand() { return WithJson(MakeCommand<ErrorsArgs>(kText, Reach::Unit, Declare, RunErrors)); }
 
 } // namespace vm::cli

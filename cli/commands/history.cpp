@@ -1,6 +1,7 @@
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
 #include "cli/history_options.h"
+#include "cli/json_output.h"
 #include "session/config_history.h"
 
 #include <QDir>
@@ -21,13 +22,18 @@ struct HistoryArgs {
 
 void Declare(CLI::App& sub, HistoryArgs& a) { sub.add_option("--unit", a.unit, "Only the copies of this unit"); }
 
-int Run(CommandIo& io, const HistoryArgs& a) { return RunHistory(HistoryDir(), a.unit, io.out); }
+int Run(CommandIo& io, const HistoryArgs& a) { return RunHistory(HistoryDir(), a.unit, io.out, io.json); }
 
 } // namespace
 
-int RunHistory(const QString& dir, const std::string& unit, std::ostream& out) {
+int RunHistory(const QString& dir, const std::string& unit, std::ostream& out, bool asJson) {
     const ConfigHistory history(dir);
-    for (const HistoryEntry& e : history.List(QString::fromStdString(unit))) {
+    const std::vector<HistoryEntry> entries = history.List(QString::fromStdString(unit));
+    if (asJson) {
+        json::Write(json::History(entries), out);
+        return 0;
+    }
+    for (const HistoryEntry& e : entries) {
         const QDateTime time = e.time.toOffsetFromUtc(e.time.offsetFromUtc());
         const QString name = e.serial.isEmpty() ? e.unit : QStringLiteral("%1 (%2)").arg(e.unit, e.serial);
         out << Str(time.toString(Qt::ISODate)) << "  " << Str(name) << "  " << Str(e.reason) << "  "
@@ -37,6 +43,6 @@ int RunHistory(const QString& dir, const std::string& unit, std::ostream& out) {
     return 0;
 }
 
-Command HistoryCommand() { return MakeCommand<HistoryArgs>(kText, Reach::Files, Declare, Run); }
+Command HistoryCommand() { return WithJson(MakeCommand<HistoryArgs>(kText, Reach::Files, Declare, Run)); }
 
 } // namespace vm::cli

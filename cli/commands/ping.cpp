@@ -1,6 +1,7 @@
 #include "cli/cli_link.h"
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
+#include "cli/json_output.h"
 #include "cli/service_run.h"
 #include "tools/ping/ping_logic.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 namespace vm::cli {
 
@@ -22,51 +24,59 @@ struct PingArgs {
 };
 
 int RunPing(CommandIo& io, const PingArgs& args) {
-    std::ostream& out = io.out;
+    // With --json the lines go nowhere (a stream without a buffer drops them);
+    // the rounds make the one document at the end.
+    std::ostream none(nullptr);
+    std::ostream& out = io.json ? none : io.out;
     ServiceRun run(*io.link);
     PingLogic ping(run.unit());
     run.unit().services().publish(ServiceSlot::Ping, &ping);
-    int ok = 0, wrong = 0, lost = 0;
-    double min = 0, max = 0, sum = 0;
+    std::vector<json::PingRound> rounds;
+    int checksumErrors = 0;
     std::optional<std::pair<bool, double>> echo;
     QObject::connect(&ping, &PingLogic::echoReceived, [&](bool right, double ms) {
         if (!echo) echo = std::make_pair(right, ms);
     });
     int k = 0;
-    QObject::connect(&ping, &PingLogic::checksumError,
-                     [&] { out << "ping " << k << ": Chksum Error...." << std::endl; });
+    QObject::connect(&ping, &PingLogic::checksumError, [&] {
+        ++checksumErrors;
+        out << "ping " << k << ": Chksum Error...." << std::endl;
+    });
     for (k = 1; k <= args.count; ++k) {
         echo.reset();
         QElapsedTimer sent;
         sent.start();
         ping.SendPing();
-        const int n = ping.lastCount();
+        json::PingRound round{k, json::PingRound::Result::Lost, ping.lastCount()};
         if (!run.RunUntil([&] { return echo.has_value(); }, ServiceRun::kAnswerMs)) {
-            ++lost;
             out << "ping " << k << ": Timeout error" << std::endl;
         } else if (!echo->first) {
-            ++wrong;
+            round.result = json::PingRound::Result::Wrong;
             out << "ping " << k << ": ERROR in data" << std::endl;
         } else {
-            const double ms = echo->second;
-            min = ok ? std::min(min, ms) : ms;
-            max = ok ? std::max(max, ms) : ms;
-            sum += ms;
-            ++ok;
-            out << "ping " << k << ": " << n << " bytes, " << Str(QString::number(ms, 'f', 1)) << " ms"
-                << std::endl;
+            round.result = json::PingRound::Result::Ok;
+            round.ms = echo->second;
+            out << "ping " << k << ": " << round.bytes << " bytes, " << Str(QString::number(round.ms, 'f', 1))
+                << " ms" << std::endl;
         }
+        rounds.push_back(round);
         if (k < args.count) {
             const qint64 left = args.interval - sent.elapsed();
             if (left > 0) run.RunUntil([] { return false; }, static_cast<int>(left));
         }
     }
     run.unit().services().withdraw(ServiceSlot::Ping);
-    const auto f = [](double v) { return Str(QString::number(v, 'f', 1)); };
-    out << args.count << " sent, " << ok << " ok, " << wrong << " wrong, " << lost
-        << " lost, round trip min/avg/max "
-        << (ok ? f(min) + "/" + f(sum / ok) + "/" + f(max) : std::string("-/-/-")) << " ms" << std::endl;
-    return ok == args.count ? 0 : 1;
+    const json::PingSummary s = json::Summarize(rounds);
+    if (io.json) {
+        json::Write(json::Ping(rounds, checksumErrors), io.out);
+    } else {
+        const auto f = [](double v) { return Str(QString::number(v, 'f', 1)); };
+        out << s.sent << " sent, " << s.ok << " ok, " << s.wrong << " wrong, " << s.lost
+            << " lost, round trip min/avg/max "
+            << (s.ok ? f(*s.min) + "/" + f(*s.avg) + "/" + f(*s.max) : std::string("-/-/-")) << " ms"
+            << std::endl;
+    }
+    return s.ok == args.count ? 0 : 1;
 }
 
 void Declare(CLI::App& sub, PingArgs& a) {
@@ -78,6 +88,6 @@ void Declare(CLI::App& sub, PingArgs& a) {
 
 } // namespace
 
-Command PingCommand() { return MakeCommand<PingArgs>(kText, Reach::Unit, Declare, RunPing); }
+Command PingCommand() { return WithJson(MakeCommand<PingArgs>(kText, Reach::Unit, Declare, RunPing)); }
 
 } // namespace vm::cli

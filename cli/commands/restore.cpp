@@ -44,7 +44,7 @@ int RunRestore(CliLink& link, const std::string& file, std::ostream& out, std::o
     if (uploaded != 0) return uploaded;
     CliSession session(link, err);
     if (!session.workflow().Read()) return 1;
-    const int rc = PrintDifferences(CompareConfigs(session.store(), reference), out, err);
+    const int rc = PrintDifferences(CompareConfigs(session.store(), reference), false, out, err);
     if (rc == 0) out << "the unit holds " << file << std::endl;
     return rc == 2 ? 1 : rc;
 }

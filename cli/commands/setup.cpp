@@ -1,5 +1,6 @@
 #include "cli/commands/commands.h"
 #include "cli/commands/shared.h"
+#include "cli/json_output.h"
 #include "cli/service_request.h"
 #include "tools/system_setup/system_setup_logic.h"
 
@@ -54,8 +55,11 @@ int RunSetup(CommandIo& io, const SetupArgs& args) {
     }
     if (!run.Expect([&] { return read.has_value(); }, "send its production data", err)) return 1;
     const ProductionTexts shown = TextsOf(*read);
-    io.out << "serial: " << Str(shown.serial) << "\nweek: " << Str(shown.week) << "\nyear: " << read->year
-           << "\nhardware: " << int(read->hardware) << std::endl;
+    if (io.json)
+        json::Write(json::Setup(*read), io.out);
+    else
+        io.out << "serial: " << Str(shown.serial) << "\nweek: " << Str(shown.week) << "\nyear: " << read->year
+               << "\nhardware: " << int(read->hardware) << std::endl;
     if (given == 4 && *read != *CheckSetupFields(fields).data) {
         err << "the unit holds other production data than was stored" << std::endl;
         return 1;
@@ -72,6 +76,6 @@ void Declare(CLI::App& sub, SetupArgs& a) {
 
 } // namespace
 
-Command SetupCommand() { return MakeCommand<SetupArgs>(kText, Reach::Unit, Declare, RunSetup); }
+Command SetupCommand() { return WithJson(MakeCommand<SetupArgs>(kText, Reach::Unit, Declare, RunSetup)); }
 
 } // namespace vm::cli

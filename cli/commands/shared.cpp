@@ -2,6 +2,7 @@
 
 #include "cli/cli_link.h"
 #include "cli/cli_session.h"
+#include "cli/json_output.h"
 #include "config/config_diff.h"
 #include "config/config_file.h"
 #include "config/strict_number.h"
@@ -41,10 +42,14 @@ bool SaveConfigTo(CliSession& session, const std::string& file) {
     return session.workflow().Save(QString::fromStdString(file)) == ConfigWorkflow::SaveResult::Saved;
 }
 
-int PrintDifferences(const ConfigComparison& c, std::ostream& out, std::ostream& err) {
+int PrintDifferences(const ConfigComparison& c, bool asJson, std::ostream& out, std::ostream& err) {
     if (!c.ok) {
         err << c.error.toStdString() << std::endl;
         return 2;
+    }
+    if (asJson) {
+        json::Write(json::Differences(c), out);
+        return c.differences.empty() ? 0 : 1;
     }
     for (const ConfigDifference& d : c.differences)
         out << DifferenceLine(d).toStdString() << '\n';

@@ -30,7 +30,8 @@ bool RefuseDirectory(const std::string& path, std::ostream& err);
 // Saves the session's configuration as the window's Save does.
 bool SaveConfigTo(CliSession& session, const std::string& file);
 // Section.Key: A -> B per difference; exit 0 equal, 1 different, 2 refused.
-int PrintDifferences(const ConfigComparison& c, std::ostream& out, std::ostream& err);
+// With asJson a list of {section, key, a, b} instead, empty when equal.
+int PrintDifferences(const ConfigComparison& c, bool asJson, std::ostream& out, std::ostream& err);
 
 // A command that replaces what the unit holds asks as the window does when a
 // person is at the terminal; a script must say --yes.

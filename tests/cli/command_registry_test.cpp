@@ -120,3 +120,42 @@ TEST(CommandRegistry, NothingParsedIsAUsageError) {
     EXPECT_TRUE(registry.Knows("only"));
     EXPECT_FALSE(registry.Knows("bogus"));
 }
+
+TEST(CommandRegistry, JsonOnlyForTheCommandsThatTakeItFromEitherSideOfTheWord) {
+    struct Case {
+        std::vector<std::string> words;
+        int rc;
+        bool ran, json;
+    };
+    const Case cases[] = {
+        {{"lines"}, 7, true, false},
+        {{"doc"}, 7, true, false},
+        {{"doc", "--json"}, 7, true, true},
+        {{"--json", "doc"}, 7, true, true},
+        {{"doc", "own", "--json"}, 7, true, true}, // after a subcommand of its own
+        {{"--json", "lines"}, 2, false, false},    // refused before it runs
+    };
+    for (const Case& c : cases) {
+        Probe lines, doc;
+        bool sawJson = false;
+        Command d = WithJson(doc.command("doc", Reach::Files));
+        d.options = [](CLI::App& app) { app.add_subcommand("own"); };
+        const auto run = d.run;
+        d.run = [&, run](CommandIo& io) { return sawJson = io.json, run(io); };
+        CommandRegistry registry({lines.command("lines", Reach::Files), d});
+        CLI::App cli;
+        registry.AddTo(cli);
+        cli.add_flag("--json", registry.json());
+        auto words = c.words;
+        std::reverse(words.begin(), words.end());
+        cli.parse(words);
+        std::ostringstream out, err;
+        const std::string what = c.words.front() + " " + c.words.back();
+        EXPECT_EQ(registry.Run(Target{}, out, err), c.rc) << what;
+        EXPECT_EQ(lines.runs + doc.runs, c.ran ? 1 : 0) << what;
+        EXPECT_EQ(sawJson, c.json) << what;
+        if (c.rc == 2) EXPECT_NE(err.str().find("--json goes with doc"), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(CommandRegistry(AllCommands()).JsonCommands(),
+              "list, status, setup, calibration, ping, errors, diff, check, diag, history");
+}

@@ -17,6 +17,8 @@ while IFS='|' read -r what expect prog args; do
 done <<'ROWS'
 cli --version|^voltmast-cli [0-9][0-9.]*$|CLI|--version
 cli --help|Each command has its own --help|CLI|--help
+cli --help names --json|--json .*--version|CLI|--help
+cli status --help offers --json|--json|CLI|status --help
 tool --version|^Voltmast Tool [0-9][0-9.]*$|TOOL|--version
 tool -v|^Voltmast Tool [0-9][0-9.]*$|TOOL|-v
 tool --help|--no-splash|TOOL|--help

@@ -12,25 +12,40 @@ namespace {
 constexpr int kNamePos = 5, kNameChars = 12, kLinePos = 17, kCountPos = 19, kDataLenPos = 20, kDataPos = 21;
 } // namespace
 
-QStringList ErrorEntryLines(const LinkPacket& p) {
+ErrorEntry ReadErrorEntry(const LinkPacket& p) {
     int nameLen = 0;
     while (nameLen < kNameChars && p.at(kNamePos + nameLen) != 0)
         ++nameLen;
-    const int n = p.at(kDataLenPos);
+    ErrorEntry e;
+    e.number = p.at(4);
+    e.file = PrintableText(&p.bytes[kNamePos], nameLen);
+    e.line = p.at(kLinePos) | (p.at(kLinePos + 1) << 8);
+    e.count = p.at(kCountPos);
+    e.dataLength = p.at(kDataLenPos);
     // The length byte bounds what is read, whatever the data length claims.
-    const int present = std::clamp(std::min<int>(p.length(), p.size) - kDataPos, 0, n);
-    QString data;
+    const int present = std::clamp(std::min<int>(p.length(), p.size) - kDataPos, 0, e.dataLength);
     for (int i = 0; i < present; ++i)
+        e.data += static_cast<char>(p.at(kDataPos + i));
+    return e;
+}
+
+QStringList ErrorEntryLines(const LinkPacket& p) {
+    const ErrorEntry e = ReadErrorEntry(p);
+    QString data;
+    for (const char byte : e.data)
         data += QStringLiteral("0x") +
-                QString::number(p.at(kDataPos + i), 16).toUpper().rightJustified(2, QLatin1Char('0')) +
+                QString::number(static_cast<std::uint8_t>(byte), 16)
+                    .toUpper()
+                    .rightJustified(2, QLatin1Char('0')) +
                 QLatin1Char(':');
     QStringList lines;
-    lines << QString(53, QLatin1Char('-'))
-          << QStringLiteral("File name   : ") + PrintableText(&p.bytes[kNamePos], nameLen)
-          << QStringLiteral("Line number : ") + QString::number(p.at(kLinePos) | (p.at(kLinePos + 1) << 8))
-          << QStringLiteral("Count       : ") + QString::number(p.at(kCountPos))
-          << QStringLiteral("Data len    : ") + QString::number(n) << QStringLiteral("Data        : ") + data;
-    if (present < n) lines << QStringLiteral("(%1 of %2 data bytes arrived)").arg(present).arg(n);
+    lines << QString(53, QLatin1Char('-')) << QStringLiteral("File name   : ") + e.file
+          << QStringLiteral("Line number : ") + QString::number(e.line)
+          << QStringLiteral("Count       : ") + QString::number(e.count)
+          << QStringLiteral("Data len    : ") + QString::number(e.dataLength)
+          << QStringLiteral("Data        : ") + data;
+    if (e.data.size() < e.dataLength)
+        lines << QStringLiteral("(%1 of %2 data bytes arrived)").arg(e.data.size()).arg(e.dataLength);
     return lines;
 }
 
@@ -100,6 +115,7 @@ void RuntimeErrorsLogic::ReceivePacket(const LinkPacket& p) {
         for (const QString& line : ErrorEntryLines(p))
             addLine(line);
         ++shown_;
+        Q_EMIT entryRead(ReadErrorEntry(p));
         // The count is one byte: at most 255 requests, each after its answer.
         if (asked_ < count_) {
             askEntry(asked_ + 1);

@@ -4,6 +4,7 @@
 // and the three service commands with their answer lines.
 #include "session/service_windows.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,18 @@
 namespace vm {
 
 class UnitSession;
+
+// One ERROR_LOG_ENTRY as values: data holds only the bytes that arrived,
+// at most dataLength of them.
+struct ErrorEntry {
+    int number = 0;
+    QString file;
+    int line = 0;
+    int count = 0;
+    int dataLength = 0;
+    QByteArray data;
+};
+ErrorEntry ReadErrorEntry(const LinkPacket& entry);
 
 // The lines of one ERROR_LOG_ENTRY, the dashes first. The packet must be an
 // entry at least kEntryHeaderLength long; data bytes are shown only as far as
@@ -43,6 +56,7 @@ public:
 
 Q_SIGNALS:
     void lineAdded(const QString& line);
+    void entryRead(const vm::ErrorEntry& entry); // after its lines
     void listingDone(); // every entry the count named has arrived
     void logReset();
     void systemLogReset();
