@@ -27,7 +27,7 @@ struct Everything {
     RecordingLink link;
     UnitSession unit{link, nullptr};
     ScriptedPrompt prompt;
-    ServiceContext context{unit, prompt, nullptr, {}};
+    ServiceContext context{unit, prompt, nullptr, {}, nullptr, {}};
     UnitStats stats;
     TrafficLog log;
     LiveStatus live;

@@ -182,7 +182,7 @@ TEST(ServiceForms, FirmwareAndFiaEntriesHaveTheirWindows) {
     RecordingLink link;
     UnitSession unit(link, nullptr);
     ScriptedPrompt prompt;
-    ServiceContext context{unit, prompt, nullptr, QString()};
+    ServiceContext context{unit, prompt, nullptr, QString(), nullptr, {}};
     for (ServiceTool tool : {ServiceTool::Firmware, ServiceTool::FirmwareCompare}) {
         const ServiceFormFactory make = ServiceFormOf(tool);
         ASSERT_NE(make, nullptr);
