@@ -8,6 +8,7 @@
 #include "tools/runtime_errors/runtime_errors_logic.h"
 #include "tools/system_setup/system_setup_logic.h"
 
+#include <cmath>
 #include <QJsonDocument>
 #include <algorithm>
 #include <ostream>
@@ -28,6 +29,12 @@ QJsonArray Lamps(int count, bool (LiveStatus::*lamp)(int) const, const LiveStatu
 }
 
 QJsonValue Optional(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
+
+// Round trips to the microsecond: the clock's further digits are noise.
+double RoundMs(double ms) { return std::round(ms * 1000.0) / 1000.0; }
+std::optional<double> RoundMs(const std::optional<double>& ms) {
+    return ms ? std::optional<double>(RoundMs(*ms)) : std::nullopt;
+}
 
 } // namespace
 
@@ -155,7 +162,7 @@ QJsonObject Ping(const std::vector<PingRound>& rounds, int checksumErrors) {
         pings.append(QJsonObject{{QStringLiteral("ping"), r.number},
                                  {QStringLiteral("result"), QLatin1String(kResults[int(r.result)])},
                                  {QStringLiteral("bytes"), r.bytes},
-                                 {QStringLiteral("ms"), ok ? QJsonValue(r.ms) : QJsonValue()}});
+                                 {QStringLiteral("ms"), ok ? QJsonValue(RoundMs(r.ms)) : QJsonValue()}});
     }
     const PingSummary s = Summarize(rounds);
     return {{QStringLiteral("sent"), s.sent},
@@ -163,9 +170,9 @@ QJsonObject Ping(const std::vector<PingRound>& rounds, int checksumErrors) {
             {QStringLiteral("wrong"), s.wrong},
             {QStringLiteral("lost"), s.lost},
             {QStringLiteral("checksum_errors"), checksumErrors},
-            {QStringLiteral("min_ms"), Optional(s.min)},
-            {QStringLiteral("avg_ms"), Optional(s.avg)},
-            {QStringLiteral("max_ms"), Optional(s.max)},
+            {QStringLiteral("min_ms"), Optional(RoundMs(s.min))},
+            {QStringLiteral("avg_ms"), Optional(RoundMs(s.avg))},
+            {QStringLiteral("max_ms"), Optional(RoundMs(s.max))},
             {QStringLiteral("pings"), pings}};
 }
 
