@@ -40,33 +40,31 @@ void quitOnSignals(QCoreApplication& app) {
     std::signal(SIGTERM, onSignal);
 }
 
-// The first word that is neither an option nor an option's value, when it
-// names no command ("voltmast-cli bogus").
-std::optional<std::string> UnknownCommand(const CommandRegistry& registry, int argc, char** argv) {
+// The first word that is neither an option nor an option's value: the
+// command's word, or empty when there is none.
+std::string CommandWord(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--port" || arg == "--device" || arg == "--history-dir") {
             ++i;
             continue;
         }
-        if (arg.empty() || arg[0] == '-') continue;
-        if (registry.Knows(arg)) return std::nullopt;
-        return arg;
+        if (!arg.empty() && arg[0] != '-') return arg;
     }
-    return std::nullopt;
+    return {};
+}
+
+// The command word when it names no command ("voltmast-cli bogus").
+std::optional<std::string> UnknownCommand(const CommandRegistry& registry, int argc, char** argv) {
+    const std::string word = CommandWord(argc, argv);
+    if (word.empty() || registry.Knows(word)) return std::nullopt;
+    return word;
 }
 
 // The report lays out text, which takes fonts and so a GUI application; it
 // shows nothing, so it runs on the offscreen platform, with or without a display.
 std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--port" || arg == "--device" || arg == "--history-dir") {
-            ++i;
-            continue;
-        }
-        if (arg.empty() || arg[0] == '-') continue;
-        if (arg != "report") break;
+    if (CommandWord(argc, argv) == "report") {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return std::make_unique<QGuiApplication>(argc, argv);
     }

@@ -9,6 +9,7 @@
 #include "link/usb_thread.h"
 #include "session/config_undo.h"
 #include "session/edit_tracker.h"
+#include "tests/support/pack_all.h"
 #include "tests/support/scripted_prompt.h"
 
 #include <QAction>
@@ -26,17 +27,6 @@
 using namespace vm;
 
 namespace {
-
-// Every block as an upload sends it, error texts included.
-QByteArray PackAll(const ConfigStore& store) {
-    QByteArray all;
-    ForEveryBlockWrite([&](std::uint8_t code, int index) {
-        const PackedBlock p = PackConfigBlock(store, code, index);
-        all += p.error.toUtf8();
-        all += QByteArray(reinterpret_cast<const char*>(p.packet.bytes.data()), p.packet.size);
-    });
-    return all;
-}
 
 enum class Way { Type, Pick, Click, Row };
 

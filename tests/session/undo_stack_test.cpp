@@ -7,6 +7,7 @@
 #include "config/records.h"
 #include "session/config_undo.h"
 #include "session/edit_tracker.h"
+#include "tests/support/pack_all.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -15,16 +16,6 @@ using namespace vm;
 using B = ConfigStore::Block;
 
 namespace {
-
-QByteArray PackAll(const ConfigStore& store) {
-    QByteArray all;
-    ForEveryBlockWrite([&](std::uint8_t code, int index) {
-        const PackedBlock p = PackConfigBlock(store, code, index);
-        all += p.error.toUtf8();
-        all += QByteArray(reinterpret_cast<const char*>(p.packet.bytes.data()), p.packet.size);
-    });
-    return all;
-}
 
 // One edit as a page makes it: the store first, then the record of it.
 struct Edit {
