@@ -141,6 +141,8 @@ private:
 };
 
 ConfigUndo::ConfigUndo(ConfigStore& store, QObject* parent) : QObject(parent), store_(store) {
+    // A day's editing fits; past it the oldest steps go, so memory stays bounded.
+    stack_.setUndoLimit(kUndoLimit);
     CopyStore(shadow_, store_);
     connect(&store_, &ConfigStore::changed, this, [this] {
         if (pending_ || applying_) return;

@@ -46,6 +46,8 @@ void CopyStore(ConfigStore& to, const ConfigStore& from);
 class ConfigUndo : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kUndoLimit = 1000;
+
     explicit ConfigUndo(ConfigStore& store, QObject* parent = nullptr);
     ~ConfigUndo() override;
 

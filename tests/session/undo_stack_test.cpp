@@ -188,3 +188,21 @@ TEST(ConfigUndo, TypingMergesOnlyWhileItGoesOnInOneField) {
     EXPECT_EQ(store.output(1).name, "");
     EXPECT_FALSE(undo.canUndo());
 }
+
+// A long day's edits keep memory bounded: past the limit the oldest steps go,
+// the newest still undo.
+TEST(ConfigUndo, TheStackKeepsItsNewestStepsUpToItsLimit) {
+    ConfigStore store;
+    ConfigUndo undo(store);
+    const EditPlace box{6, "ComboBoxInputTrigCH1", false};
+    for (int i = 0; i < ConfigUndo::kUndoLimit + 50; ++i) {
+        OutputControls o = store.output(1);
+        o.trigger = i % 7;
+        store.setOutput(1, o);
+        undo.RecordEdit(B::Output, 1, box);
+    }
+    EXPECT_EQ(undo.stack().count(), ConfigUndo::kUndoLimit);
+    const int last = (ConfigUndo::kUndoLimit + 49) % 7;
+    undo.Undo();
+    EXPECT_EQ(store.output(1).trigger, (last + 6) % 7);
+}
