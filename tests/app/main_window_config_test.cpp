@@ -1,5 +1,5 @@
 // Read, Upload, Default settings, Open and Save as the main window runs them.
-#include "app/main_window.h"
+#include "tests/support/offline_main_form.h"
 #include "session/edit_tracker.h"
 #include "tests/support/scripted_prompt.h"
 #include "forms/update_form.h"
@@ -21,24 +21,9 @@ using namespace vm;
 
 namespace {
 
-class MainFormConfigTest : public ::testing::Test {
+class MainFormConfigTest : public OfflineMainFormTest {
 protected:
-    MainFormConfigTest() {
-        auto link = std::make_unique<UsbThread>(std::make_unique<FixedDirectory>(), &log);
-        form = std::make_unique<TMainForm>(std::move(link), log, prompt,
-                                           AppSettings(dir.filePath("t.INI"), dir.path()));
-        form->timer1().stop();
-        form->timerVersion().stop();
-    }
-    QByteArray contents(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 
-    QTemporaryDir dir;
-    TrafficLog log;
-    ScriptedPrompt prompt;
-    std::unique_ptr<TMainForm> form;
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 // controls go back and come again byte for byte, one step per edit of a
 // field, with the page and control brought into view; an opened file is one
 // step; the "*" of the title follows the clean state.
-#include "app/main_window.h"
+#include "tests/support/offline_main_form.h"
 #include "config/block_messages.h"
 #include "link/device_directory.h"
 #include "link/traffic_log.h"
@@ -61,14 +61,9 @@ const EditCase kEdits[] = {
     {"TabSheetFlash", Way::Click, "CheckBoxFlash"},
 };
 
-class UndoWindowTest : public ::testing::Test {
+class UndoWindowTest : public OfflineMainFormTest {
 protected:
     UndoWindowTest() {
-        auto link = std::make_unique<UsbThread>(std::make_unique<FixedDirectory>(), &log);
-        form = std::make_unique<TMainForm>(std::move(link), log, prompt,
-                                           AppSettings(dir.filePath("t.INI"), dir.path()));
-        form->timer1().stop();
-        form->timerVersion().stop();
         form->show();
         QApplication::setActiveWindow(form.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get(), 1000));
@@ -114,10 +109,6 @@ protected:
     }
     QUndoStack& stack() { return form->undo().stack(); }
 
-    QTemporaryDir dir;
-    TrafficLog log;
-    ScriptedPrompt prompt;
-    std::unique_ptr<TMainForm> form;
 };
 
 } // namespace

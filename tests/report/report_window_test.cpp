@@ -1,6 +1,6 @@
 // File, "Print..." and "Export report..." in the main window: the export
 // writes what the pages hold and its head names the file last opened.
-#include "app/main_window.h"
+#include "tests/support/offline_main_form.h"
 #include "config/block_accessors.h"
 #include "link/device_directory.h"
 #include "link/traffic_log.h"
@@ -20,24 +20,10 @@ using namespace vm;
 
 namespace {
 
-class ReportWindowTest : public ::testing::Test {
+class ReportWindowTest : public OfflineMainFormTest {
 protected:
-    ReportWindowTest() {
-        auto link = std::make_unique<UsbThread>(std::make_unique<FixedDirectory>(), &log);
-        form = std::make_unique<TMainForm>(std::move(link), log, prompt,
-                                           AppSettings(dir.filePath("t.INI"), dir.path()));
-        form->timer1().stop();
-        form->timerVersion().stop();
-    }
-    QString contents(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    static QString text(const QString& path) { return QString::fromUtf8(contents(path)); }
 
-    QTemporaryDir dir;
-    TrafficLog log;
-    ScriptedPrompt prompt;
-    std::unique_ptr<TMainForm> form;
 };
 
 } // namespace
@@ -57,7 +43,7 @@ TEST_F(ReportWindowTest, ExportWritesWhatThePagesHoldAndNamesTheOpenedFile) {
     SetOutputName(form->store(), 4, "Work light");
     prompt.files = {dir.filePath("r.html")};
     form->MenuExportReportClick();
-    QString html = contents(dir.filePath("r.html"));
+    QString html = text(dir.filePath("r.html"));
     EXPECT_TRUE(html.contains("<td style=\"white-space: nowrap;\">Work light</td>"));
     EXPECT_TRUE(html.contains("Configuration report: Truck 12"));
     EXPECT_TRUE(html.contains("<td>(none)</td>")); // no file opened yet
@@ -71,7 +57,7 @@ TEST_F(ReportWindowTest, ExportWritesWhatThePagesHoldAndNamesTheOpenedFile) {
     EXPECT_TRUE(contents(dir.filePath("r.pdf")).startsWith("%PDF"));
     prompt.files = {dir.filePath("r.html")};
     form->MenuExportReportClick();
-    html = contents(dir.filePath("r.html"));
+    html = text(dir.filePath("r.html"));
     EXPECT_TRUE(html.contains("truck.cfg")) << html.left(1500).toStdString();
 }
 
