@@ -14,27 +14,12 @@ namespace vm {
 TCompareForm::TCompareForm(const QString& fileName, std::vector<ConfigDifference> differences,
                            QWidget* parent)
     : QDialog(parent), differences_(std::move(differences)) {
-    QStringList lines;
-    for (const ConfigDifference& d : differences_)
-        lines << DifferenceLine(d);
-    build(fileName, lines);
-    export_ = Named(new ListExportButton(
-                        QStringLiteral("Export differences"),
-                        QFileInfo(fileName).completeBaseName() + QStringLiteral("-differences.csv"),
-                        [this] { return DifferencesList(differences_); }, this),
-                    "ButtonCompareExport");
-    export_->setEnabled(!differences_.empty());
-    findChild<QDialogButtonBox*>()->addButton(export_, QDialogButtonBox::ActionRole);
-}
-
-TCompareForm::TCompareForm(const QString& fileName, const QStringList& lines, QWidget* parent) : QDialog(parent) {
-    build(fileName, lines);
-}
-
-void TCompareForm::build(const QString& fileName, const QStringList& lines) {
     setObjectName(QStringLiteral("CompareForm"));
     setWindowTitle(QStringLiteral("Compare with unit"));
     resize(640, 420);
+    QStringList lines;
+    for (const ConfigDifference& d : differences_)
+        lines << DifferenceLine(d);
     summary_ = lines.isEmpty()
                    ? QStringLiteral("The unit holds the configuration of %1.").arg(fileName)
                    : QStringLiteral("%1 values differ between the unit and %2 (unit -> file):").arg(lines.size()).arg(fileName);
@@ -47,6 +32,13 @@ void TCompareForm::build(const QString& fileName, const QStringList& lines) {
     lines_->setVisible(!lines.isEmpty());
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    export_ = Named(new ListExportButton(
+                        QStringLiteral("Export differences"),
+                        QFileInfo(fileName).completeBaseName() + QStringLiteral("-differences.csv"),
+                        [this] { return DifferencesList(differences_); }, this),
+                    "ButtonCompareExport");
+    export_->setEnabled(!differences_.empty());
+    buttons->addButton(export_, QDialogButtonBox::ActionRole);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(lines_, 1);

@@ -18,15 +18,11 @@ class TCompareForm : public QDialog {
 public:
     TCompareForm(const QString& fileName, std::vector<ConfigDifference> differences,
                  QWidget* parent = nullptr);
-    // Lines alone: shown, but there is nothing to export.
-    TCompareForm(const QString& fileName, const QStringList& lines, QWidget* parent = nullptr);
     QString summary() const;
     QString linesText() const;
     ListExportButton* exportButton() const { return export_; }
 
 private:
-    void build(const QString& fileName, const QStringList& lines);
-
     std::vector<ConfigDifference> differences_;
     QString summary_;
     QPlainTextEdit* lines_ = nullptr;

@@ -60,7 +60,10 @@ inline const std::vector<Window>& Windows() {
          [](Everything& e) { return std::make_unique<TLivePlotForm>(e.live, e.prompt, QStringList{}); }},
         {"Compare",
          [](Everything&) {
-             return std::make_unique<TCompareForm>(QStringLiteral("unit.cfg"), QStringList{QStringLiteral("x")});
+             std::vector<ConfigDifference> differ{{QStringLiteral("OUTPUT"), QStringLiteral("MAX_CURRENT3"),
+                                                   QStringLiteral("299"), QStringLiteral("133"),
+                                                   cfg::kOutputMaxCurrent}};
+             return std::make_unique<TCompareForm>(QStringLiteral("unit.cfg"), std::move(differ));
          }},
         {"History",
          [](Everything&) {

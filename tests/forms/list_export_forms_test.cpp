@@ -103,7 +103,6 @@ TEST(ListExportForms, AnExistingFileOnlyWhenConfirmedAndAFailureSaid) {
 
 TEST(ListExportForms, NothingToExportWithoutDifferences) {
     EXPECT_FALSE(TCompareForm("a.cfg", std::vector<ConfigDifference>{}).exportButton()->isEnabled());
-    EXPECT_EQ(TCompareForm("a.cfg", QStringList{"OUTPUT.X: 1 -> 2"}).exportButton(), nullptr);
 }
 
 TEST(ListExportForms, HistoryWritesItsListNewestFirst) {
